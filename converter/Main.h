@@ -1,0 +1,2 @@
+#pragma once
+// (main window: to be written)

@@ -1,0 +1,2 @@
+#pragma once
+// (news window: to be written)

@@ -1,0 +1,2 @@
+#pragma once
+// (XML document object over libxml2: to be written)

@@ -1,0 +1,111 @@
+#include "Application.h"
+
+#include "Exceptions.h"
+#include "MessageBox.h"
+#include "NumText.h"
+
+#include <QApplication>
+#include <QLocale>
+
+namespace vcl {
+
+TApplication *Application = nullptr;
+
+namespace {
+
+// Last resort: an exception that reaches the event dispatch is shown, not fatal.
+class GuardedQApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        bool result = false;
+        Guarded([&] { result = QApplication::notify(receiver, event); });
+        return result;
+    }
+};
+
+} // namespace
+
+TApplication::TApplication(int &argc, char **argv)
+{
+    if (!QApplication::instance())
+        ownApp = std::make_unique<GuardedQApplication>(argc, argv);
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    mainFormOwner.reset();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    const QString point = QLocale::system().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < 0x80)
+        SetDecimalSeparator(static_cast<char>(point.at(0).unicode()));
+}
+
+void TApplication::SetTitle(const std::string &value)
+{
+    title = value;
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(QString::fromStdString(value));
+}
+
+void TApplication::adoptForm(QWidget *form)
+{
+    if (mainForm)
+        return;
+    mainForm = form;
+    mainFormOwner.reset(form);
+    QObject::connect(form, &QObject::destroyed, [this, form] {
+        if (mainForm == form) {
+            mainForm = nullptr;
+            (void)mainFormOwner.release();
+        }
+    });
+}
+
+void TApplication::Run()
+{
+    if (!mainForm)
+        return;
+    // Closing the main form (the last window that counts) ends the loop.
+    QApplication::setQuitOnLastWindowClosed(true);
+    mainForm->setAttribute(Qt::WA_QuitOnClose, true);
+    mainForm->show();
+    QApplication::exec();
+}
+
+void TApplication::ShowException(const std::exception &error)
+{
+    MessageBox(mainForm && mainForm->isVisible() ? mainForm : nullptr, error.what(), title,
+               MsgButtons::Ok, MsgIcon::Stop);
+}
+
+void TApplication::HandleException()
+{
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception(""));
+    }
+}
+
+void TApplication::Minimize()
+{
+    if (mainForm)
+        mainForm->showMinimized();
+}
+
+void TApplication::Terminate()
+{
+    QCoreApplication::quit();
+}
+
+} // namespace vcl

@@ -1,0 +1,98 @@
+#pragma once
+// The application object: title, main form, message loop and the one place where an
+// exception that escapes an event handler is shown (an error box captioned with the title).
+#include <QMetaObject>
+#include <QObject>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+
+class QApplication;
+
+namespace vcl {
+
+class TApplication {
+public:
+    // Wraps the running QApplication, or makes one from argc/argv.
+    TApplication(int &argc, char **argv);
+    ~TApplication();
+    TApplication(const TApplication &) = delete;
+    TApplication &operator=(const TApplication &) = delete;
+
+    // Hands the desktop locale's decimal separator to the number text.
+    void Initialize();
+
+    const std::string &Title() const { return title; }
+    void SetTitle(const std::string &value);
+    std::string HelpFile;
+
+    // Allocates the form, stores it in ref, then constructs it; if construction fails,
+    // ref goes back to null and the exception passes on. The first form is the main form.
+    template <class T>
+    void CreateForm(T *&ref)
+    {
+        void *memory = ::operator new(sizeof(T));
+        ref = static_cast<T *>(memory);
+        try {
+            new (memory) T();
+        } catch (...) {
+            ref = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        adoptForm(ref);
+    }
+
+    // Shows the main form and runs the message loop until it closes.
+    void Run();
+    // The error box: the message, captioned with the title, OK and the stop icon.
+    void ShowException(const std::exception &error);
+    // Shows the exception being handled (call from a catch block).
+    void HandleException();
+
+    QWidget *MainForm() const { return mainForm; }
+    void Minimize();
+    void Terminate();
+
+private:
+    void adoptForm(QWidget *form);
+    std::unique_ptr<QApplication> ownApp;
+    std::string title;
+    QWidget *mainForm = nullptr;
+    std::unique_ptr<QWidget> mainFormOwner;
+};
+
+extern TApplication *Application;
+
+// Runs fn; an exception that escapes it is shown by the application object.
+template <class F>
+void Guarded(F &&fn) noexcept
+{
+    try {
+        fn();
+    } catch (...) {
+        if (Application)
+            Application->HandleException();
+    }
+}
+
+// QObject::connect through the guard: every event handler is bound this way, so no
+// exception ever unwinds through Qt's frames. fn may take the signal's arguments or none.
+template <class Sender, class Signal, class Fn>
+QMetaObject::Connection Connect(const Sender *sender, Signal signal, const QObject *context, Fn fn)
+{
+    return QObject::connect(sender, signal, context, [fn = std::move(fn)](auto &&...args) mutable {
+        Guarded([&] {
+            if constexpr (std::is_invocable_v<Fn &, decltype(args)...>)
+                std::invoke(fn, std::forward<decltype(args)>(args)...);
+            else
+                std::invoke(fn);
+        });
+    });
+}
+
+} // namespace vcl

@@ -1,0 +1,36 @@
+#include "MessageBox.h"
+
+#include <QMessageBox>
+
+namespace vcl {
+
+int MessageBox(QWidget *owner, const std::string &text, const std::string &caption,
+               MsgButtons buttons, MsgIcon icon)
+{
+    static constexpr QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Question,
+                                                  QMessageBox::Information, QMessageBox::Warning,
+                                                  QMessageBox::Critical};
+    QMessageBox box(icons[static_cast<int>(icon)], QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::NoButton, owner);
+    // A box owned by a window stays above it, also when that window stays on top.
+    box.setWindowModality(Qt::ApplicationModal);
+    if (buttons == MsgButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Ok:
+        return IDOK;
+    default:
+        return buttons == MsgButtons::Ok ? IDOK : IDCANCEL;
+    }
+}
+
+} // namespace vcl
