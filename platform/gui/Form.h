@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QFont>
 
+#include <memory>
+
 class QAbstractButton;
 
 namespace vcl {
@@ -25,6 +27,25 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+};
+
+// A dialog for the length of one command: created over owner, reachable through its global
+// while the command runs, and destroyed on every path out of the command.
+template <class T>
+class TDialogScope {
+public:
+    TDialogScope(T *&global, QWidget *owner) : global(global), dialog(std::make_unique<T>(owner))
+    {
+        global = dialog.get();
+    }
+    ~TDialogScope() { global = nullptr; }
+    TDialogScope(const TDialogScope &) = delete;
+    TDialogScope &operator=(const TDialogScope &) = delete;
+    T *operator->() const { return dialog.get(); }
+
+private:
+    T *&global;
+    std::unique_ptr<T> dialog;
 };
 
 } // namespace vcl
