@@ -1,2 +1,103 @@
 #pragma once
-// (XML document object over libxml2: to be written)
+// The XML document object over libxml2: build a document and save it in a declared
+// encoding, or load one from a file and walk its nodes. Texts are UTF-8.
+//
+// A document labelled GB2312 is read as GBK (its superset that Windows programs write
+// under that label) and written as strict GB2312, with a character reference for every
+// character that GB2312 cannot hold.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace vcl {
+
+// A value that is either null or a text, as an attribute read by name yields it.
+class Variant {
+public:
+    Variant() = default;
+    explicit Variant(std::string text) : Text(std::move(text)) {}
+    bool IsNull() const { return !Text; }
+    // The text; raises EVariantTypeCastError when the value is null.
+    std::string AsString() const;
+
+private:
+    std::optional<std::string> Text;
+};
+
+class XmlNodeList;
+
+// A node of a document: a handle that owns nothing and stays valid while its document
+// lives. A default-constructed node is null.
+class XmlNode {
+public:
+    XmlNode() = default;
+    explicit XmlNode(_xmlNode *node) : Node(node) {}
+
+    bool IsNull() const { return Node == nullptr; }
+    bool IsElement() const;
+    // The element's qualified name; for other nodes the name libxml2 gives them.
+    std::string NodeName() const;
+    // Every child node of any kind, in document order.
+    XmlNodeList ChildNodes() const;
+    // Appends a new child element after the existing children.
+    XmlNode AddChild(const std::string &tagName);
+
+    // The attribute's value, or null when the node is no element or lacks the attribute.
+    Variant Attribute(const std::string &name) const;
+    // Sets the attribute; a new attribute goes after those already set.
+    void SetAttribute(const std::string &name, const std::string &value);
+    // The qualified names of the element's attributes, in document order.
+    std::vector<std::string> AttributeNames() const;
+
+private:
+    _xmlNode *Node = nullptr;
+};
+
+class XmlNodeList {
+public:
+    int Count() const { return static_cast<int>(Nodes.size()); }
+    XmlNode operator[](int index) const;
+
+private:
+    friend class XmlNode;
+    std::vector<_xmlNode *> Nodes;
+};
+
+class XmlDocument {
+public:
+    // A new, empty document with the version "1.0".
+    XmlDocument();
+    ~XmlDocument();
+    XmlDocument(const XmlDocument &) = delete;
+    XmlDocument &operator=(const XmlDocument &) = delete;
+
+    // Creates the root element of the empty document.
+    XmlNode AddChild(const std::string &tagName);
+    // The root element; null when there is none.
+    XmlNode DocumentElement() const;
+
+    // The encoding named in the XML declaration, which the document is also written in.
+    std::string Encoding() const;
+    void SetEncoding(const std::string &encoding);
+
+    // Writes the document without indentation, atomically: the file is replaced only once
+    // the whole document is written. Raises EXMLDocError naming the file on failure.
+    void SaveToFile(const std::string &fileName) const;
+    // Replaces the content by the parsed file. Text between elements that is only
+    // whitespace becomes no node. Raises EDOMParseError with the parser's first reason
+    // and its line; the content is then unchanged.
+    void LoadFromFile(const std::string &fileName);
+
+private:
+    struct FreeDoc {
+        void operator()(_xmlDoc *doc) const;
+    };
+    std::unique_ptr<_xmlDoc, FreeDoc> Doc;
+};
+
+} // namespace vcl
