@@ -1,1 +1,578 @@
 #include "Main.h"
+
+#include "Application.h"
+#include "Controls.h"
+#include "Exceptions.h"
+#include "FloatMath.h"
+#include "Form.h"
+#include "MessageBox.h"
+#include "NumText.h"
+#include "Shell.h"
+#include "Unitmanager.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStatusTipEvent>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+TfmMain *fmMain = nullptr;
+
+namespace {
+
+const char *const AppTitle = "Torvane单位换算器 1.0";
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+enum Anchor { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+
+// Keeps children at their design positions relative to the anchored edges of their parent.
+class Anchors : public QObject {
+public:
+    Anchors(QWidget *parent, QSize design) : QObject(parent), parent(parent), design(design)
+    {
+        parent->installEventFilter(this);
+    }
+    void Add(QWidget *child, int sides) { entries.push_back({child, child->geometry(), sides}); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent && event->type() == QEvent::Resize)
+            apply();
+        return false;
+    }
+
+private:
+    static void span(int pos, int size, int grow, bool nearSide, bool farSide, int &outPos, int &outSize)
+    {
+        outPos = pos;
+        outSize = size;
+        if (farSide && nearSide)
+            outSize = size + grow;
+        else if (farSide)
+            outPos = pos + grow;
+    }
+    void apply()
+    {
+        const int dw = parent->width() - design.width();
+        const int dh = parent->height() - design.height();
+        for (const Entry &e : entries) {
+            int x, y, w, h;
+            span(e.design.x(), e.design.width(), dw, e.sides & akLeft, e.sides & akRight, x, w);
+            span(e.design.y(), e.design.height(), dh, e.sides & akTop, e.sides & akBottom, y, h);
+            e.child->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+        }
+    }
+    struct Entry {
+        QWidget *child;
+        QRect design;
+        int sides;
+    };
+    QWidget *parent;
+    QSize design;
+    std::vector<Entry> entries;
+};
+
+template <class W>
+W *place(W *widget, const char *name, QRect at)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(at);
+    return widget;
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const char *caption, const char *hint = "")
+{
+    QAction *item = menu->addAction(QString::fromUtf8(caption));
+    item->setObjectName(QString::fromLatin1(name));
+    item->setStatusTip(QString::fromUtf8(hint));
+    return item;
+}
+
+QAction *separator(QMenu *menu, const char *name)
+{
+    QAction *item = menu->addSeparator();
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+}
+
+std::string &programFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+// The whole number in text, when text is one (sign and digits only).
+bool wholeNumber(const QString &text, int &value)
+{
+    static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!form.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+// ---- TTabControl ----
+
+TTabControl::TTabControl(QWidget *parent) : QWidget(parent), tabs(new QTabBar(this))
+{
+    tabs->setObjectName(QStringLiteral("Tabs"));
+    tabs->setDrawBase(false);
+    tabs->setExpanding(false);
+    tabs->setElideMode(Qt::ElideNone);
+    tabs->setUsesScrollButtons(true);
+    tabs->setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(tabs);
+}
+
+int TTabControl::Count() const
+{
+    return tabs->count();
+}
+
+int TTabControl::TabIndex() const
+{
+    return tabs->currentIndex();
+}
+
+std::string TTabControl::Caption(int index) const
+{
+    return tabs->tabData(index).toString().toStdString();
+}
+
+void TTabControl::SetCaptions(const std::vector<std::string> &names)
+{
+    const QSignalBlocker blocker(tabs);
+    while (tabs->count() > 0)
+        tabs->removeTab(tabs->count() - 1);
+    for (const std::string &name : names) {
+        QString shown = qs(name);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const int at = tabs->addTab(shown);
+        tabs->setTabData(at, qs(name));
+    }
+    if (tabs->count() > 0)
+        tabs->setCurrentIndex(0);
+    resizeEvent(nullptr);
+    update();
+}
+
+void TTabControl::resizeEvent(QResizeEvent *)
+{
+    tabs->setGeometry(2, 2, width() - 4, tabs->sizeHint().height());
+}
+
+void TTabControl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    const int top = tabs->count() > 0 ? tabs->geometry().bottom() : 0;
+    frame.rect = QRect(0, top, width(), height() - top);
+    frame.shape = QTabBar::RoundedNorth;
+    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    if (tabs->count() > 0) {
+        frame.tabBarSize = tabs->size();
+        frame.tabBarRect = tabs->geometry();
+        frame.selectedTabRect = tabs->tabRect(tabs->currentIndex()).translated(tabs->pos());
+    }
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+}
+
+// ---- TUpDown ----
+
+TUpDown::TUpDown(QWidget *parent, QLineEdit *associate)
+    : QWidget(parent), associate(associate), up(new QToolButton(this)), down(new QToolButton(this))
+{
+    for (QToolButton *button : {up, down}) {
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    up->setObjectName(QStringLiteral("Up"));
+    down->setObjectName(QStringLiteral("Down"));
+    up->setArrowType(Qt::UpArrow);
+    down->setArrowType(Qt::DownArrow);
+    vcl::Connect(up, &QToolButton::clicked, this, [this] { Step(1); });
+    vcl::Connect(down, &QToolButton::clicked, this, [this] { Step(-1); });
+    associate->installEventFilter(this);
+}
+
+void TUpDown::Step(int delta)
+{
+    int from = Position;
+    if (int typed = 0; wholeNumber(associate->text(), typed) && typed >= Min && typed <= Max)
+        from = typed;
+    const int to = std::clamp(from + delta, Min, Max);
+    Position = to;
+    if (to != from)
+        associate->setText(QString::number(to));
+}
+
+bool TUpDown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == associate && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            vcl::Guarded([&] { Step(key == Qt::Key_Up ? 1 : -1); });
+            return true;
+        }
+    }
+    return false;
+}
+
+void TUpDown::resizeEvent(QResizeEvent *)
+{
+    const int half = height() / 2;
+    up->setGeometry(0, 0, width(), half);
+    down->setGeometry(0, half, width(), height() - half);
+}
+
+// ---- TStatusBar ----
+
+TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(true);
+}
+
+void TStatusBar::AddPanel(int width)
+{
+    auto *panel = new QLabel(this);
+    panel->setObjectName(QStringLiteral("Panel%1").arg(panels.size()));
+    panel->setTextFormat(Qt::PlainText);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFixedWidth(width);
+    addWidget(panel);
+    panels.push_back(panel);
+}
+
+QString TStatusBar::PanelText(int index) const
+{
+    return panels.at(static_cast<size_t>(index))->text();
+}
+
+void TStatusBar::SetPanelText(int index, const QString &text)
+{
+    panels.at(static_cast<size_t>(index))->setText(text);
+}
+
+// ---- program folder ----
+
+std::string ProgramFolder()
+{
+    const std::string &folder = programFolder();
+    if (folder.empty())
+        return vcl::ExtractFilePath(vcl::ExeName());
+    return folder.back() == '/' ? folder : folder + '/';
+}
+
+void SetProgramFolder(const std::string &folder)
+{
+    programFolder() = folder;
+}
+
+// ---- TfmMain ----
+
+TfmMain::TfmMain() : QMainWindow(nullptr)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QString::fromUtf8(AppTitle));
+    setFont(vcl::FormFont());
+    buildMenu();
+
+    // Client area 393 x 387 at design: the tab control above the status bar.
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    client->resize(393, 368);
+    setCentralWidget(client);
+
+    ConvFamilies = place(new TTabControl(client), "ConvFamilies", {4, 1, 385, 365});
+    Label1 = place(new QLabel(QStringLiteral("国际单位;"), ConvFamilies), "Label1", {8, 32, 54, 12});
+    lbMainUnit = place(new QLabel(QStringLiteral("千克"), ConvFamilies), "lbMainUnit", {63, 32, 24, 12});
+    for (QLabel *label : {Label1, lbMainUnit}) {
+        label->setTextFormat(Qt::PlainText);
+        label->adjustSize();
+    }
+    ConvTypes = place(new QListWidget(ConvFamilies), "ConvTypes", {8, 48, 174, 308});
+    ConvTypes->setSelectionMode(QAbstractItemView::SingleSelection);
+    ConvValue = place(new QLineEdit(QStringLiteral("1"), ConvFamilies), "ConvValue", {192, 29, 167, 20});
+    ConvValue->setStatusTip(QStringLiteral("倍率系数"));
+    ConvValueIncDec = place(new TUpDown(ConvFamilies, ConvValue), "ConvValueIncDec", {359, 29, 16, 20});
+    ConvResults = place(new QListWidget(ConvFamilies), "ConvResults", {192, 53, 183, 303});
+    ConvResults->setFocusPolicy(Qt::ClickFocus);
+    QPalette face = ConvResults->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Window));
+    ConvResults->setPalette(face);
+
+    auto *clientAnchors = new Anchors(client, {393, 368});
+    clientAnchors->Add(ConvFamilies, akLeft | akTop | akRight | akBottom);
+    auto *tabAnchors = new Anchors(ConvFamilies, {385, 365});
+    tabAnchors->Add(Label1, akLeft | akTop);
+    tabAnchors->Add(ConvTypes, akLeft | akTop | akBottom);
+    tabAnchors->Add(ConvValue, akLeft | akTop | akRight);
+    tabAnchors->Add(ConvValueIncDec, akTop | akRight);
+    tabAnchors->Add(ConvResults, akLeft | akTop | akRight | akBottom);
+    vcl::SetTabOrder({ConvFamilies->Tabs(), ConvTypes, ConvValue});
+
+    StatusBar = new TStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(19);
+    for (int width : {150, 100, 100})
+        StatusBar->AddPanel(width);
+    setStatusBar(StatusBar);
+
+    vcl::Connect(ConvFamilies->Tabs(), &QTabBar::currentChanged, this, [this] { ConvFamiliesChange(); });
+    vcl::Connect(ConvTypes, &QListWidget::itemSelectionChanged, this, [this] { ConvTypesClick(); });
+    vcl::Connect(ConvValue, &QLineEdit::textChanged, this, [this] { ConvTypesClick(); });
+
+    // Outer size 401 x 441 with a client area of 393 x 387; at least 401 x 360.
+    const int menuHeight = MainMenu1->sizeHint().height();
+    resize(393, menuHeight + 387);
+    setMinimumSize(393, menuHeight + 387 - (441 - 360));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Manager = new TManager;
+    CurUnitType = nullptr;
+    CurUnit = nullptr;
+    try {
+        const std::string path = ProgramFolder() + "Unit.XML";
+        if (!vcl::FileExists(path)) {
+            vcl::MessageBox(this, "单位文件丢失,请您检查！", "警告", vcl::MsgButtons::Ok, vcl::MsgIcon::None);
+            return;
+        }
+        Manager->LoadFromFile(path);
+        SetFormStyle(Manager->IsAtTop ? fsStayOnTop : fsNormal);
+        try {
+            FillConvFamilies(0, 0);
+        } catch (const vcl::EMathError &error) {
+            // A rate of 0 must not keep the catalogue from opening: show it and go on.
+            if (!vcl::Application)
+                throw;
+            vcl::Application->ShowException(error);
+        }
+    } catch (...) {
+        delete Manager;
+        Manager = nullptr;
+        throw;
+    }
+}
+
+TfmMain::~TfmMain()
+{
+    vcl::Guarded([this] { FormDestroy(); });
+}
+
+void TfmMain::buildMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto menu = [this](const char *name, const char *caption) {
+        QMenu *m = MainMenu1->addMenu(QString::fromUtf8(caption));
+        m->setObjectName(QString::fromLatin1(name));
+        m->setFont(vcl::FormFont());
+        return m;
+    };
+    N1 = menu("N1", "文件(&F)");
+    Save = menuItem(N1, "Save", "保存(&S)", "保存自定义中的修改内容");
+    N4 = separator(N1, "N4");
+    Exit = menuItem(N1, "Exit", "退出(&E)");
+
+    U1 = menu("U1", "自定义(&U)");
+    AddUnit = menuItem(U1, "AddUnit", "增加单位(&A)...");
+    EditUnit = menuItem(U1, "EditUnit", "单位修改(&E)...");
+    DeleteUnit = menuItem(U1, "DeleteUnit", "删除单位(&D)");
+    N7 = separator(U1, "N7");
+    AddType = menuItem(U1, "AddType", "新建单位组(&N)...");
+    EditType = menuItem(U1, "EditType", "单位组属性(&P)...");
+    DeleteType = menuItem(U1, "DeleteType", "删除单位组(&D)");
+
+    T1 = menu("T1", "工具(&T)");
+    C1 = menuItem(T1, "C1", "复制结果到剪切板(&C)");
+    N6 = separator(T1, "N6");
+    Option = menuItem(T1, "Option", "选项(&O)...", "配置单位换算器");
+
+    H1 = menu("H1", "帮助(&H)");
+    Help = menuItem(H1, "Help", "帮助(&H)");
+    Help->setShortcut(QKeySequence(Qt::Key_F1));
+    N9 = separator(H1, "N9");
+    About = menuItem(H1, "About", "关于(&A)...");
+
+    const std::pair<QAction *, void (TfmMain::*)()> handlers[] = {
+        {Save, &TfmMain::SaveClick},         {Exit, &TfmMain::ExitClick},
+        {AddUnit, &TfmMain::AddUnitClick},   {EditUnit, &TfmMain::EditUnitClick},
+        {DeleteUnit, &TfmMain::DeleteUnitClick}, {AddType, &TfmMain::AddTypeClick},
+        {EditType, &TfmMain::EditTypeClick}, {DeleteType, &TfmMain::DeleteTypeClick},
+        {C1, &TfmMain::C1Click},             {Option, &TfmMain::OptionClick},
+        {Help, &TfmMain::HelpClick},         {About, &TfmMain::AboutClick},
+    };
+    for (const auto &[item, handler] : handlers)
+        vcl::Connect(item, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+}
+
+bool TfmMain::event(QEvent *event)
+{
+    // The hint of the menu item or control under the pointer goes to the first panel.
+    if (event->type() == QEvent::StatusTip && StatusBar) {
+        StatusBar->SetPanelText(0, static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+TFormStyle TfmMain::FormStyle() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? fsStayOnTop : fsNormal;
+}
+
+void TfmMain::SetFormStyle(TFormStyle style)
+{
+    if (FormStyle() == style)
+        return;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
+    if (shown)
+        show();
+}
+
+int TfmMain::highlightedType() const
+{
+    const QList<QListWidgetItem *> selected = ConvTypes->selectedItems();
+    return selected.isEmpty() ? -1 : ConvTypes->row(selected.first());
+}
+
+void TfmMain::FillConvFamilies(int TabIndex, int ItemIndex)
+{
+    TStringList names;
+    Manager->GetVisibleTypeNames(names);
+    ConvFamilies->SetCaptions(names);
+    if (ConvFamilies->Count() == 0)
+        return;
+    if (TabIndex >= 0 && TabIndex < ConvFamilies->Count()) {
+        const QSignalBlocker blocker(ConvFamilies->Tabs());
+        ConvFamilies->Tabs()->setCurrentIndex(TabIndex);
+    }
+    CurUnitType = Manager->FindUnitType(ConvFamilies->Caption(ConvFamilies->TabIndex()));
+    FillConvTypes();
+    if (CurUnitType && ItemIndex >= 0 && ItemIndex < ConvTypes->count()) {
+        CurUnit = CurUnitType->FindUnit(ConvTypes->item(ItemIndex)->text().toStdString());
+        FillConvResults();
+    }
+}
+
+void TfmMain::FillConvTypes()
+{
+    if (!CurUnitType)
+        return;
+    TStringList names;
+    CurUnitType->GetUnitNames(names);
+    {
+        const QSignalBlocker blocker(ConvTypes);
+        ConvTypes->clear();
+        for (const std::string &name : names)
+            ConvTypes->addItem(qs(name));
+    }
+    CurUnit = ConvTypes->count() == 0 ? nullptr : CurUnitType->FindUnit(ConvTypes->item(0)->text().toStdString());
+    lbMainUnit->setText(qs(CurUnitType->InternationalUnit));
+    lbMainUnit->adjustSize();
+    FillConvResults();
+}
+
+void TfmMain::FillConvResults()
+{
+    ConvResults->clear();
+    if (!CurUnit)
+        return;
+    const double rate = CurUnit->Dynameter;
+    const double amount = vcl::StrToFloatDef(ConvValue->text().toStdString(), 1.0);
+    StatusBar->SetPanelText(1, qs(CurUnit->Name));
+    StatusBar->SetPanelText(2, qs("倍率:" + vcl::FloatToStr(rate)));
+    for (int i = 0; CurUnitType && i < CurUnitType->Units.Count(); ++i) {
+        const TUnit *unit = CurUnitType->Units[i];
+        const double x = vcl::MulDiv(amount, unit->Dynameter, rate);
+        ConvResults->addItem(qs(vcl::FloatToStr(x) + "  " + unit->Name));
+    }
+}
+
+void TfmMain::FillTypeVisible() {}
+
+void TfmMain::ConvFamiliesChange()
+{
+    if (ConvFamilies->Count() == 0)
+        return;
+    CurUnitType = Manager->FindUnitType(ConvFamilies->Caption(ConvFamilies->TabIndex()));
+    FillConvTypes();
+}
+
+void TfmMain::ConvTypesClick()
+{
+    if (ConvTypes->count() == 0) {
+        CurUnit = nullptr;
+        return;
+    }
+    const int line = highlightedType();
+    if (line < 0)
+        return;
+    CurUnit = CurUnitType ? CurUnitType->FindUnit(ConvTypes->item(line)->text().toStdString()) : nullptr;
+    FillConvResults();
+}
+
+void TfmMain::FormDestroy()
+{
+    delete Manager;
+    Manager = nullptr;
+}
+
+void TfmMain::SaveClick() {}
+void TfmMain::ExitClick() {}
+void TfmMain::AddUnitClick() {}
+void TfmMain::EditUnitClick() {}
+void TfmMain::DeleteUnitClick() {}
+void TfmMain::AddTypeClick() {}
+void TfmMain::EditTypeClick() {}
+void TfmMain::DeleteTypeClick() {}
+void TfmMain::C1Click() {}
+void TfmMain::OptionClick() {}
+void TfmMain::HelpClick() {}
+void TfmMain::AboutClick() {}
+
+// ---- entry routine ----
+
+int RunVelmorin()
+{
+    try {
+        vcl::Application->Initialize();
+        vcl::Application->SetTitle(AppTitle);
+        vcl::Application->HelpFile = "";
+        vcl::Application->CreateForm(fmMain);
+        vcl::Application->Run();
+    } catch (const vcl::Exception &error) {
+        vcl::Application->ShowException(error);
+    } catch (...) {
+        try {
+            throw vcl::Exception("");
+        } catch (const vcl::Exception &error) {
+            vcl::Application->ShowException(error);
+        }
+    }
+    return 0;
+}

@@ -1,2 +1,168 @@
 #pragma once
-// (main window: to be written)
+// The conversion window: one tab per visible unit group, the group's units, the amount,
+// and the amount expressed in every unit of the group.
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QTabBar;
+class QToolButton;
+class TManager;
+class TUnit;
+class TUnitType;
+
+// A row of tabs over one shared client area: the tabs only select what the area shows.
+// Children are placed in the control's own coordinates, the tab row included.
+class TTabControl : public QWidget {
+public:
+    explicit TTabControl(QWidget *parent);
+    QTabBar *Tabs() const { return tabs; }
+    int Count() const;
+    int TabIndex() const;
+    // The name a tab stands for; its caption shows the name as it is.
+    std::string Caption(int index) const;
+    // Replaces the tabs, name by name; the first tab is selected afterwards.
+    void SetCaptions(const std::vector<std::string> &names);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QTabBar *tabs;
+};
+
+// Up-down arrows bound to an edit box: each step moves Position by 1 between Min and Max,
+// without wrapping, and writes the new position into the edit's text. The Up and Down keys
+// in the edit step as the arrows do.
+class TUpDown : public QWidget {
+public:
+    TUpDown(QWidget *parent, QLineEdit *associate);
+    int Min = -32000;
+    int Max = 32000;
+    int Position = 1;
+    void Step(int delta);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLineEdit *associate;
+    QToolButton *up;
+    QToolButton *down;
+};
+
+// A status bar of fixed-width panels.
+class TStatusBar : public QStatusBar {
+public:
+    explicit TStatusBar(QWidget *parent);
+    void AddPanel(int width);
+    int PanelCount() const { return static_cast<int>(panels.size()); }
+    QString PanelText(int index) const;
+    void SetPanelText(int index, const QString &text);
+
+private:
+    std::vector<QLabel *> panels;
+};
+
+enum TFormStyle { fsNormal, fsStayOnTop };
+
+class TfmMain : public QMainWindow {
+public:
+    // The owner is the application object.
+    TfmMain();
+    ~TfmMain() override;
+
+    TTabControl *ConvFamilies;
+    QListWidget *ConvTypes;
+    TUpDown *ConvValueIncDec;
+    QListWidget *ConvResults;
+    QLineEdit *ConvValue;
+    TStatusBar *StatusBar = nullptr;
+    QMenuBar *MainMenu1;
+    QMenu *N1;
+    QMenu *H1;
+    QAction *AddUnit;
+    QAction *Exit;
+    QAction *EditUnit;
+    QAction *DeleteUnit;
+    QAction *N4;
+    QAction *Help;
+    QAction *About;
+    QAction *Option;
+    QAction *Save;
+    QAction *AddType;
+    QAction *DeleteType;
+    QAction *EditType;
+    QMenu *T1;
+    QAction *C1;
+    QAction *N6;
+    QMenu *U1;
+    QAction *N7;
+    QAction *N9;
+    QLabel *Label1;
+    QLabel *lbMainUnit;
+
+    // The unit catalogue; owned, deleted by FormDestroy.
+    TManager *Manager = nullptr;
+    // The current group, or null; a group of Manager, not owned.
+    TUnitType *CurUnitType = nullptr;
+    // The current unit, or null; a unit of CurUnitType, not owned.
+    TUnit *CurUnit = nullptr;
+
+    void FillConvFamilies(int TabIndex, int ItemIndex);
+    void FillConvTypes();
+    void FillConvResults();
+    // Fills the options dialog's group list.
+    void FillTypeVisible();
+
+    TFormStyle FormStyle() const;
+    // Changing the style of a shown window shows it again.
+    void SetFormStyle(TFormStyle style);
+
+    // Event handlers.
+    void ConvFamiliesChange();
+    void ConvTypesClick();
+    void FormDestroy();
+    void SaveClick();
+    void ExitClick();
+    void AddUnitClick();
+    void EditUnitClick();
+    void DeleteUnitClick();
+    void AddTypeClick();
+    void EditTypeClick();
+    void DeleteTypeClick();
+    void C1Click();
+    void OptionClick();
+    void HelpClick();
+    void AboutClick();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void buildMenu();
+    // The line of ConvTypes that the user highlighted, or -1.
+    int highlightedType() const;
+};
+
+extern TfmMain *fmMain;
+
+// The folder of the running program file, with its trailing separator.
+std::string ProgramFolder();
+// Points ProgramFolder elsewhere (tests); the empty text restores the program's folder.
+void SetProgramFolder(const std::string &folder);
+
+// The entry routine: application title, main form, message loop. An error that ends
+// start-up is shown in the error box. Always yields 0.
+int RunVelmorin();

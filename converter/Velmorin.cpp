@@ -1,1 +1,9 @@
-int main() { return 0; }
+// Velmorin, the unit converter.
+#include "Application.h"
+#include "Main.h"
+
+int main(int argc, char **argv)
+{
+    vcl::TApplication application(argc, argv);
+    return RunVelmorin();
+}

@@ -1,0 +1,387 @@
+// The conversion view: refills, results, highlight rules, floating-point errors, up-down,
+// hints and layout. The catalogue is built in memory after a start without Unit.XML.
+#include "Application.h"
+#include "Exceptions.h"
+#include "GuiTest.h"
+#include "Main.h"
+#include "Unitmanager.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+struct U {
+    const char *name;
+    double rate;
+};
+
+QStringList lines(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+class MainView : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        vcl::Application->SetTitle("Torvane单位换算器 1.0");
+        SetProgramFolder(tmp.path().toStdString()); // no Unit.XML there
+        modals.Expect(Press(QMessageBox::Ok));
+        form = std::make_unique<TfmMain>();
+        ASSERT_EQ(modals.Boxes().size(), 1u);
+        modals.Reset();
+        form->show();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetProgramFolder("");
+        GuiTest::TearDown();
+    }
+
+    TUnitType *group(const std::string &name, const std::string &reference, const std::vector<U> &units,
+                     bool visible = true)
+    {
+        auto g = std::make_unique<TUnitType>();
+        g->Name = name;
+        g->InternationalUnit = reference;
+        g->Visible = visible;
+        for (const U &u : units) {
+            auto unit = std::make_unique<TUnit>();
+            unit->Name = u.name;
+            unit->Dynameter = u.rate;
+            g->AppendUnit(unit);
+        }
+        return form->Manager->AppendUnitType(g);
+    }
+
+    // A click on a line, as the user makes it.
+    void highlight(int row)
+    {
+        QListWidget *list = form->ConvTypes;
+        const QRect at = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    }
+    void selectTab(int index)
+    {
+        QTabBar *tabs = form->ConvFamilies->Tabs();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+    QStringList results() const { return lines(form->ConvResults); }
+    QString panel(int i) const { return form->StatusBar->PanelText(i); }
+
+    std::unique_ptr<TfmMain> form;
+};
+
+TEST_F(MainView, ResultLinesGiveTheAmountInEveryUnitOfTheGroup)
+{
+    group("长度", "米", {{"米", 1}, {"厘米", 100}, {"英尺", 3.28083989501312}, {"千米", 0.001}});
+    form->FillConvFamilies(0, 0);
+    EXPECT_EQ(results(), QStringList({"1  米", "100  厘米", "3.28083989501312  英尺", "0.001  千米"}));
+    EXPECT_EQ(panel(1), "米");
+    EXPECT_EQ(panel(2), "倍率:1");
+
+    struct Row {
+        int line;
+        const char *amount;
+        QStringList expected;
+        const char *rate;
+    };
+    const Row rows[] = {
+        {2, "2", {"0.609600000000001  米", "60.9600000000001  厘米", "2  英尺", "0.000609600000000001  千米"},
+         "倍率:3.28083989501312"},
+        {3, "-1.5", {"-1500  米", "-150000  厘米", "-4921.25984251968  英尺", "-1.5  千米"}, "倍率:0.001"},
+        {1, "1e-3", {"1E-5  米", "0.001  厘米", "3.28083989501312E-5  英尺", "1E-8  千米"}, "倍率:100"},
+    };
+    for (const Row &row : rows) {
+        highlight(row.line);
+        form->ConvValue->setText(row.amount);
+        EXPECT_EQ(results(), row.expected) << row.amount;
+        EXPECT_EQ(panel(1), form->ConvTypes->item(row.line)->text());
+        EXPECT_EQ(panel(2), row.rate);
+    }
+}
+
+TEST_F(MainView, AmountRecomputesOnlyWhileAUnitLineIsHighlighted)
+{
+    group("质量", "千克", {{"千克", 1}, {"克", 1000}});
+    group("长度", "米", {{"米", 1}, {"毫米", 1000}});
+    form->FillConvFamilies(0, 0);
+    EXPECT_EQ(form->ConvTypes->selectedItems().size(), 0) << "a line is highlighted after the fill";
+
+    form->ConvValue->selectAll();
+    QTest::keyClicks(form->ConvValue, "5");
+    EXPECT_EQ(results(), QStringList({"1  千克", "1000  克"})) << "typing without a highlighted line recomputed";
+
+    highlight(1);
+    EXPECT_EQ(form->CurUnit, form->CurUnitType->Units[1]);
+    EXPECT_EQ(results(), QStringList({"0.005  千克", "5  克"}));
+    QTest::keyClicks(form->ConvValue, "0");
+    EXPECT_EQ(results(), QStringList({"0.05  千克", "50  克"}));
+
+    // Keyboard highlight.
+    form->ConvTypes->setFocus();
+    QTest::keyClick(form->ConvTypes, Qt::Key_Up);
+    EXPECT_EQ(results(), QStringList({"50  千克", "50000  克"}));
+
+    // A change of tab clears the highlight: the amount no longer recomputes.
+    selectTab(1);
+    EXPECT_EQ(form->CurUnitType->Name, "长度");
+    EXPECT_EQ(results(), QStringList({"50  米", "50000  毫米"}));
+    EXPECT_EQ(form->ConvTypes->selectedItems().size(), 0);
+    form->ConvValue->setText("2");
+    EXPECT_EQ(results(), QStringList({"50  米", "50000  毫米"}));
+}
+
+TEST_F(MainView, AmountThatIsNoNumberCountsAsOne)
+{
+    group("长度", "米", {{"米", 1}, {"厘米", 100}});
+    form->FillConvFamilies(0, 0);
+    highlight(0);
+    for (const char *text : {"", "abc", "1x", " ", "1,5", "--1"}) {
+        form->ConvValue->setText("7");
+        form->ConvValue->setText(text);
+        EXPECT_EQ(results(), QStringList({"1  米", "100  厘米"})) << '"' << text << '"';
+    }
+}
+
+TEST_F(MainView, FloatingPointErrorsAreShownAndStopAtTheFailingLine)
+{
+    struct Row {
+        std::vector<U> units;
+        int line, good;
+        bool fillFails; // the first unit is the failing one
+        const char *amount;
+        const char *message;
+        QStringList kept;
+        const char *rate;
+    };
+    const Row rows[] = {
+        {{{"a", 0}, {"b", 1}}, 0, 1, true, "1", "Invalid floating point operation", {}, "倍率:0"},
+        {{{"a", 1}, {"b", 0}}, 1, 0, false, "1", "Floating point division by zero", {}, "倍率:0"},
+        {{{"a", 1}, {"b", 0}}, 1, 0, false, "0", "Invalid floating point operation", {}, "倍率:0"},
+        {{{"b", 1}, {"a", 1e-300}, {"c", 1e300}, {"d", 1}}, 1, 0, false, "1", "Floating point overflow",
+         {"1E300  b", "1  a"}, "倍率:1E-300"},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.message);
+        const std::string name = "组" + std::to_string(n);
+        group(name, "", row.units);
+        // A refill passes the error on to its caller.
+        if (row.fillFails)
+            EXPECT_THROW(form->FillConvFamilies(n, 0), vcl::EInvalidOp);
+        else
+            form->FillConvFamilies(n, 0);
+        ++n;
+        modals.Reset();
+        form->ConvValue->setText(row.amount);
+        modals.Expect(Press(QMessageBox::Ok));
+        highlight(row.line);
+        ASSERT_EQ(modals.Boxes().size(), 1u);
+        EXPECT_EQ(modals.Boxes()[0].text, row.message);
+        EXPECT_EQ(modals.Boxes()[0].title, "Torvane单位换算器 1.0");
+        EXPECT_EQ(modals.Boxes()[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(results(), row.kept);
+        EXPECT_EQ(panel(1), row.units[row.line].name);
+        EXPECT_EQ(panel(2), row.rate);
+
+        // The program goes on: another line computes normally.
+        highlight(row.good);
+        EXPECT_EQ(modals.Boxes().size(), 1u);
+        EXPECT_EQ(results().size(), static_cast<int>(row.units.size()));
+        form->ConvValue->setText("1");
+    }
+}
+
+TEST_F(MainView, ChangingTabShowsThatGroupWithItsFirstUnitCurrent)
+{
+    group("长度", "米", {{"米", 1}, {"厘米", 100}});
+    group("空组", "无", {});
+    group("隐藏", "克", {{"克", 1}}, false);
+    group("压力", "帕", {{"千帕", 0.001}, {"帕", 1}});
+    form->FillConvFamilies(0, 0);
+    ASSERT_EQ(form->ConvFamilies->Count(), 3);
+    EXPECT_EQ(form->ConvFamilies->Caption(2), "压力");
+    EXPECT_EQ(form->lbMainUnit->text(), "米");
+
+    selectTab(1); // a group without units: the panels keep the unit shown before
+    EXPECT_EQ(form->CurUnitType->Name, "空组");
+    EXPECT_EQ(form->CurUnit, nullptr);
+    EXPECT_EQ(form->ConvTypes->count(), 0);
+    EXPECT_EQ(results(), QStringList());
+    EXPECT_EQ(form->lbMainUnit->text(), "无");
+    EXPECT_EQ(panel(1), "米");
+    EXPECT_EQ(panel(2), "倍率:1");
+
+    selectTab(2);
+    EXPECT_EQ(form->CurUnit, form->CurUnitType->Units[0]);
+    EXPECT_EQ(lines(form->ConvTypes), QStringList({"千帕", "帕"}));
+    EXPECT_EQ(results(), QStringList({"1  千帕", "1000  帕"}));
+    EXPECT_EQ(panel(1), "千帕");
+    EXPECT_EQ(form->ConvTypes->selectedItems().size(), 0);
+}
+
+TEST_F(MainView, RefillSelectsTheGivenTabAndKeepsTheViewWhenNoGroupIsVisible)
+{
+    TUnitType *length = group("长度", "米", {{"米", 1}, {"厘米", 100}});
+    TUnitType *mass = group("质量", "千克", {{"千克", 1}});
+    form->FillConvFamilies(1, 0);
+    EXPECT_EQ(form->ConvFamilies->TabIndex(), 1);
+    EXPECT_EQ(form->CurUnitType, mass);
+
+    form->FillConvFamilies(2, 0); // past the last tab: the first one
+    EXPECT_EQ(form->ConvFamilies->TabIndex(), 0);
+    EXPECT_EQ(form->CurUnitType, length);
+
+    highlight(1);
+    length->Visible = false;
+    mass->Visible = false;
+    form->FillConvFamilies(0, 0);
+    EXPECT_EQ(form->ConvFamilies->Count(), 0);
+    EXPECT_EQ(form->CurUnitType, length);
+    EXPECT_EQ(form->CurUnit, length->Units[1]);
+    EXPECT_EQ(lines(form->ConvTypes), QStringList({"米", "厘米"}));
+    EXPECT_EQ(results(), QStringList({"0.01  米", "1  厘米"}));
+    EXPECT_EQ(form->lbMainUnit->text(), "米");
+    EXPECT_EQ(panel(1), "厘米");
+}
+
+TEST_F(MainView, NamesWithLineBreaksOrAmpersandsStayOneTabAndOneLine)
+{
+    group("R&D", "x", {{"a", 1}});
+    group("长\n度", "米", {{"米\r\n尺", 1}, {"厘米", 100}});
+    form->FillConvFamilies(1, 0);
+    ASSERT_EQ(form->ConvFamilies->Count(), 2);
+    EXPECT_EQ(form->ConvFamilies->Caption(0), "R&D");
+    EXPECT_EQ(form->ConvFamilies->Caption(1), "长\n度");
+    EXPECT_EQ(form->CurUnitType->Name, "长\n度");
+    EXPECT_EQ(lines(form->ConvTypes), QStringList({"米\r\n尺", "厘米"}));
+    EXPECT_EQ(results(), QStringList({"1  米\r\n尺", "100  厘米"}));
+    highlight(1);
+    EXPECT_EQ(panel(1), "厘米");
+    selectTab(0);
+    EXPECT_EQ(form->CurUnitType->Name, "R&D");
+}
+
+TEST_F(MainView, UpDownStepsByOneWithinItsLimitsAndRecomputes)
+{
+    group("长度", "米", {{"米", 1}, {"厘米", 100}});
+    form->FillConvFamilies(0, 0);
+    highlight(1);
+    auto *up = form->ConvValueIncDec->findChild<QToolButton *>("Up");
+    auto *down = form->ConvValueIncDec->findChild<QToolButton *>("Down");
+    ASSERT_TRUE(up && down);
+    QLineEdit *value = form->ConvValue;
+
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(value->text(), "2");
+    EXPECT_EQ(results(), QStringList({"0.02  米", "2  厘米"}));
+    value->setFocus();
+    QTest::keyClick(value, Qt::Key_Up);
+    EXPECT_EQ(value->text(), "3");
+    QTest::keyClick(value, Qt::Key_Down);
+    QTest::keyClick(value, Qt::Key_Down);
+    EXPECT_EQ(value->text(), "1");
+
+    struct Row {
+        const char *text;
+        QToolButton *button;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"31999", up, "32000"},   {"32000", up, "32000"},  {"-31999", down, "-32000"},
+        {"-32000", down, "-32000"}, {"40000", up, "-31999"}, // out of range: steps from the last position
+        {"7", down, "6"},         {"2.5", up, "7"},         {"abc", down, "6"},
+    };
+    for (const Row &row : rows) {
+        value->setText(row.text);
+        QTest::mouseClick(row.button, Qt::LeftButton);
+        EXPECT_EQ(value->text(), row.expected) << row.text;
+    }
+    EXPECT_EQ(results(), QStringList({"0.06  米", "6  厘米"}));
+}
+
+TEST_F(MainView, HintsGoToTheFirstPanelAndF1RunsHelp)
+{
+    form->Save->showStatusText(form->MainMenu1);
+    EXPECT_EQ(panel(0), "保存自定义中的修改内容");
+    form->Option->showStatusText(form->MainMenu1);
+    EXPECT_EQ(panel(0), "配置单位换算器");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(form->ConvValue, &enter);
+    EXPECT_EQ(panel(0), "倍率系数");
+    EXPECT_EQ(panel(1), "");
+
+    int helps = 0;
+    QObject::connect(form->Help, &QAction::triggered, [&] { ++helps; });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->ConvValue->setFocus();
+    QTest::keyClick(form->ConvValue, Qt::Key_F1);
+    EXPECT_EQ(helps, 1);
+}
+
+TEST_F(MainView, ResizingMovesAndStretchesTheAnchoredControls)
+{
+    const QSize minimum = form->minimumSize();
+    EXPECT_EQ(minimum.width(), 393);
+    const QRect types = form->ConvTypes->geometry(), value = form->ConvValue->geometry();
+    const QRect updown = form->ConvValueIncDec->geometry(), res = form->ConvResults->geometry();
+    const QRect label = form->lbMainUnit->geometry();
+    EXPECT_EQ(types, QRect(8, 48, 174, 308));
+    EXPECT_EQ(res, QRect(192, 53, 183, 303));
+
+    form->resize(form->width() + 100, form->height() + 50);
+    QApplication::processEvents();
+    EXPECT_EQ(form->ConvTypes->geometry(), types.adjusted(0, 0, 0, 50));
+    EXPECT_EQ(form->ConvValue->geometry(), value.adjusted(0, 0, 100, 0));
+    EXPECT_EQ(form->ConvValueIncDec->geometry(), updown.translated(100, 0));
+    EXPECT_EQ(form->ConvResults->geometry(), res.adjusted(0, 0, 100, 50));
+    EXPECT_EQ(form->lbMainUnit->geometry(), label);
+
+    form->resize(100, 100);
+    EXPECT_EQ(form->size(), minimum);
+}
+
+TEST_F(MainView, ChangingTheFormStyleKeepsTheWindowShown)
+{
+    for (TFormStyle style : {fsStayOnTop, fsNormal}) {
+        form->SetFormStyle(style);
+        EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), style == fsStayOnTop);
+        EXPECT_TRUE(form->isVisible());
+    }
+}
+
+TEST_F(MainView, TabVisitsTabsUnitsAndAmountOnly)
+{
+    group("长度", "米", {{"米", 1}});
+    form->FillConvFamilies(0, 0);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->ConvFamilies->Tabs()->setFocus();
+    QWidget *expected[] = {form->ConvTypes, form->ConvValue, form->ConvFamilies->Tabs()};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+}
+
+} // namespace
