@@ -5,12 +5,18 @@
 #include "Exceptions.h"
 #include "FloatMath.h"
 #include "Form.h"
+#include "Maker.h"
 #include "MessageBox.h"
 #include "NumText.h"
+#include "Option.h"
 #include "Shell.h"
+#include "UnitOpt.h"
+#include "UnitTypeOpt.h"
 #include "Unitmanager.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +34,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 
 TfmMain *fmMain = nullptr;
 
@@ -513,8 +520,6 @@ void TfmMain::FillConvResults()
     }
 }
 
-void TfmMain::FillTypeVisible() {}
-
 void TfmMain::ConvFamiliesChange()
 {
     if (ConvFamilies->Count() == 0)
@@ -542,18 +547,188 @@ void TfmMain::FormDestroy()
     Manager = nullptr;
 }
 
-void TfmMain::SaveClick() {}
-void TfmMain::ExitClick() {}
-void TfmMain::AddUnitClick() {}
-void TfmMain::EditUnitClick() {}
-void TfmMain::DeleteUnitClick() {}
-void TfmMain::AddTypeClick() {}
-void TfmMain::EditTypeClick() {}
-void TfmMain::DeleteTypeClick() {}
-void TfmMain::C1Click() {}
-void TfmMain::OptionClick() {}
-void TfmMain::HelpClick() {}
-void TfmMain::AboutClick() {}
+
+// ---- unit commands
+void TfmMain::AddUnitClick()
+{
+    if (!CurUnitType)
+        return;
+    vcl::TDialogScope<TfmUnitOpt> dialog(fmUnitOpt, this);
+    if (dialog->ShowModal() != vcl::mrOk)
+        return;
+    AddUnitFromDialog();
+}
+
+void TfmMain::AddUnitFromDialog()
+{
+    auto unit = std::make_unique<TUnit>();
+    unit->Name = fmUnitOpt->edtName->text().toStdString();
+    unit->Dynameter = vcl::StrToFloat(fmUnitOpt->edtDynameter->text().toStdString());
+    unit->Remark = fmUnitOpt->edtRemark->text().toStdString();
+    CurUnitType->AppendUnit(unit); // a refused unit is freed here
+    FillConvTypes();
+}
+
+void TfmMain::EditUnitClick()
+{
+    if (!CurUnitType || !CurUnit)
+        return;
+    vcl::TDialogScope<TfmUnitOpt> dialog(fmUnitOpt, this);
+    dialog->edtName->setText(QString::fromStdString(CurUnit->Name));
+    dialog->edtDynameter->setText(QString::fromStdString(vcl::FloatToStr(CurUnit->Dynameter)));
+    dialog->edtRemark->setText(QString::fromStdString(CurUnit->Remark));
+    if (dialog->ShowModal() != vcl::mrOk)
+        return;
+    const std::string name = dialog->edtName->text().toStdString();
+    // The rate first: a failed conversion leaves the unit as it was.
+    const double rate = vcl::StrToFloat(dialog->edtDynameter->text().toStdString());
+    if (const TUnit *other = CurUnitType->FindUnit(name); other && other != CurUnit) {
+        vcl::MessageBox(this, "已有同名单位", "警告", vcl::MsgButtons::Ok, vcl::MsgIcon::Warning);
+        return;
+    }
+    CurUnit->Name = name;
+    CurUnit->Dynameter = rate;
+    CurUnit->Remark = dialog->edtRemark->text().toStdString();
+    FillConvTypes();
+}
+
+void TfmMain::DeleteUnitClick()
+{
+    if (!CurUnitType || !CurUnit)
+        return;
+    const int index = CurUnitType->Units.IndexOf(CurUnit);
+    if (index < 0 || !confirmDelete())
+        return;
+    CurUnit = nullptr;
+    CurUnitType->Units.Delete(index);
+    FillConvTypes();
+}
+
+bool TfmMain::confirmDelete()
+{
+    return vcl::MessageBox(this, "确实要删除吗", "警告", vcl::MsgButtons::YesNo, vcl::MsgIcon::Question) == vcl::IDYES;
+}
+
+// ---- group commands
+void TfmMain::AddTypeClick()
+{
+    const int tabs = ConvFamilies->Count();
+    vcl::TDialogScope<TfmUnitTypeOpt> dialog(fmUnitTypeOpt, this);
+    if (dialog->ShowModal() != vcl::mrOk)
+        return;
+    auto group = std::make_unique<TUnitType>();
+    group->Name = dialog->edtName->text().toStdString();
+    group->InternationalUnit = dialog->cboUnit->currentText().toStdString();
+    group->Remark = dialog->edtRemark->text().toStdString();
+    group->Visible = dialog->ckbVisible->isChecked();
+    Manager->AppendUnitType(group); // a refused group is freed here
+    FillConvFamilies(tabs, 0);
+}
+
+void TfmMain::EditTypeClick()
+{
+    if (!CurUnitType)
+        return;
+    const int tab = std::max(ConvFamilies->TabIndex(), 0);
+    vcl::TDialogScope<TfmUnitTypeOpt> dialog(fmUnitTypeOpt, this);
+    dialog->edtName->setText(QString::fromStdString(CurUnitType->Name));
+    dialog->cboUnit->setEditText(QString::fromStdString(CurUnitType->InternationalUnit));
+    dialog->edtRemark->setText(QString::fromStdString(CurUnitType->Remark));
+    dialog->ckbVisible->setChecked(CurUnitType->Visible);
+    if (dialog->ShowModal() != vcl::mrOk)
+        return;
+    const std::string name = dialog->edtName->text().toStdString();
+    if (const TUnitType *other = Manager->FindUnitType(name); other && other != CurUnitType) {
+        vcl::MessageBox(this, "已有同名单位组", "警告", vcl::MsgButtons::Ok, vcl::MsgIcon::Warning);
+        return;
+    }
+    CurUnitType->Name = name;
+    CurUnitType->InternationalUnit = dialog->cboUnit->currentText().toStdString();
+    CurUnitType->Remark = dialog->edtRemark->text().toStdString();
+    CurUnitType->Visible = dialog->ckbVisible->isChecked();
+    FillConvFamilies(tab, 0);
+}
+
+void TfmMain::DeleteTypeClick()
+{
+    if (!CurUnitType)
+        return;
+    const int index = Manager->UnitTypes.IndexOf(CurUnitType);
+    if (index < 0 || !confirmDelete())
+        return;
+    CurUnitType = nullptr;
+    CurUnit = nullptr;
+    Manager->UnitTypes.Delete(index);
+    FillConvFamilies(0, 0);
+    if (ConvFamilies->Count() == 0) {
+        CurUnitType = nullptr;
+        CurUnit = nullptr;
+        ConvTypes->clear();
+        ConvResults->clear();
+    }
+}
+
+// ---- options and saving
+void TfmMain::FillTypeVisible()
+{
+    QListWidget *list = fmOption->clbTypeVisible;
+    list->clear();
+    for (int i = 0; i < Manager->UnitTypes.Count(); ++i) {
+        const TUnitType *group = Manager->UnitTypes[i];
+        auto *line = new QListWidgetItem(QString::fromStdString(group->Name), list);
+        line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
+        line->setCheckState(group->Visible ? Qt::Checked : Qt::Unchecked);
+    }
+    list->setCurrentRow(-1);
+}
+
+void TfmMain::OptionClick()
+{
+    vcl::TDialogScope<TfmOption> dialog(fmOption, this);
+    FillTypeVisible();
+    dialog->ckbAtTop->setChecked(Manager->IsAtTop);
+    if (dialog->ShowModal() != vcl::mrOk)
+        return;
+    for (int i = 0; i < Manager->UnitTypes.Count(); ++i)
+        Manager->UnitTypes[i]->Visible = dialog->clbTypeVisible->item(i)->checkState() == Qt::Checked;
+    Manager->IsAtTop = dialog->ckbAtTop->isChecked();
+    SetFormStyle(Manager->IsAtTop ? fsStayOnTop : fsNormal);
+    FillConvFamilies(0, 0);
+    Save->trigger();
+}
+
+void TfmMain::SaveClick()
+{
+    Manager->SaveToFile(ProgramFolder() + "Unit.XML");
+}
+
+// ---- clipboard, help, about, exit
+void TfmMain::C1Click()
+{
+    vcl::ClipboardClear();
+    const QList<QListWidgetItem *> selected = ConvResults->selectedItems();
+    if (selected.isEmpty())
+        return;
+    vcl::ClipboardSetText(selected.first()->text().toStdString());
+}
+
+void TfmMain::HelpClick()
+{
+    std::string path = ProgramFolder() + "help.chm";
+    if (!vcl::FileExists(path))
+        path = ProgramFolder() + "help/Velmorin.chm";
+    vcl::ShellOpen(path);
+}
+
+void TfmMain::AboutClick()
+{
+    vcl::MessageBox(this, AboutText(), "关于单位换算器", vcl::MsgButtons::Ok, vcl::MsgIcon::Information);
+}
+
+void TfmMain::ExitClick()
+{
+    close();
+}
 
 // ---- entry routine ----
 

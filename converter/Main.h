@@ -146,6 +146,8 @@ public:
     void OptionClick();
     void HelpClick();
     void AboutClick();
+    // Builds the unit of the unit dialog and offers it to the current group.
+    void AddUnitFromDialog();
 
 protected:
     bool event(QEvent *event) override;
@@ -154,6 +156,8 @@ private:
     void buildMenu();
     // The line of ConvTypes that the user highlighted, or -1.
     int highlightedType() const;
+    // The delete confirmation; true for Yes.
+    bool confirmDelete();
 };
 
 extern TfmMain *fmMain;
