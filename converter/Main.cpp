@@ -694,7 +694,10 @@ void TfmMain::OptionClick()
     Manager->IsAtTop = dialog->ckbAtTop->isChecked();
     SetFormStyle(Manager->IsAtTop ? fsStayOnTop : fsNormal);
     FillConvFamilies(0, 0);
-    Save->trigger();
+    // The Save item's click, run here so that a failed save ends this command (and frees
+    // the dialog) before its error is shown.
+    if (Save->isEnabled())
+        SaveClick();
 }
 
 void TfmMain::SaveClick()

@@ -75,7 +75,9 @@ void TfmOption::Button2Click()
 
 void TfmOption::moveSelected(int by)
 {
-    const int i = clbTypeVisible->currentRow();
+    // The selected line; a current line without selection (focus only) counts as none.
+    const QList<QListWidgetItem *> selected = clbTypeVisible->selectedItems();
+    const int i = selected.isEmpty() ? -1 : clbTypeVisible->row(selected.first());
     if (i < 0 || i + by < 0 || i + by >= clbTypeVisible->count())
         return;
     fmMain->Manager->UnitTypes.Move(i, i + by);

@@ -34,6 +34,8 @@ int TDialogForm::ShowModal()
     }
     setFixedSize(size());
     if (QWidget *over = parentWidget()) {
+        // Over a window that stays on top, the dialog has to stay on top as well.
+        setWindowFlag(Qt::WindowStaysOnTopHint, over->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         const QRect frame = over->frameGeometry();
         move(frame.center() - rect().center());
     }
