@@ -18,20 +18,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusTipEvent>
-#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
-#include <QToolButton>
 
 #include <algorithm>
 #include <memory>
@@ -46,56 +41,6 @@ QString qs(const std::string &text)
 {
     return QString::fromStdString(text);
 }
-
-enum Anchor { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
-
-// Keeps children at their design positions relative to the anchored edges of their parent.
-class Anchors : public QObject {
-public:
-    Anchors(QWidget *parent, QSize design) : QObject(parent), parent(parent), design(design)
-    {
-        parent->installEventFilter(this);
-    }
-    void Add(QWidget *child, int sides) { entries.push_back({child, child->geometry(), sides}); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parent && event->type() == QEvent::Resize)
-            apply();
-        return false;
-    }
-
-private:
-    static void span(int pos, int size, int grow, bool nearSide, bool farSide, int &outPos, int &outSize)
-    {
-        outPos = pos;
-        outSize = size;
-        if (farSide && nearSide)
-            outSize = size + grow;
-        else if (farSide)
-            outPos = pos + grow;
-    }
-    void apply()
-    {
-        const int dw = parent->width() - design.width();
-        const int dh = parent->height() - design.height();
-        for (const Entry &e : entries) {
-            int x, y, w, h;
-            span(e.design.x(), e.design.width(), dw, e.sides & akLeft, e.sides & akRight, x, w);
-            span(e.design.y(), e.design.height(), dh, e.sides & akTop, e.sides & akBottom, y, h);
-            e.child->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
-        }
-    }
-    struct Entry {
-        QWidget *child;
-        QRect design;
-        int sides;
-    };
-    QWidget *parent;
-    QSize design;
-    std::vector<Entry> entries;
-};
 
 template <class W>
 W *place(W *widget, const char *name, QRect at)
@@ -126,161 +71,7 @@ std::string &programFolder()
     return folder;
 }
 
-// The whole number in text, when text is one (sign and digits only).
-bool wholeNumber(const QString &text, int &value)
-{
-    static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!form.match(text).hasMatch())
-        return false;
-    bool ok = false;
-    value = text.toInt(&ok);
-    return ok;
-}
-
 } // namespace
-
-// ---- TTabControl ----
-
-TTabControl::TTabControl(QWidget *parent) : QWidget(parent), tabs(new QTabBar(this))
-{
-    tabs->setObjectName(QStringLiteral("Tabs"));
-    tabs->setDrawBase(false);
-    tabs->setExpanding(false);
-    tabs->setElideMode(Qt::ElideNone);
-    tabs->setUsesScrollButtons(true);
-    tabs->setFocusPolicy(Qt::TabFocus);
-    setFocusProxy(tabs);
-}
-
-int TTabControl::Count() const
-{
-    return tabs->count();
-}
-
-int TTabControl::TabIndex() const
-{
-    return tabs->currentIndex();
-}
-
-std::string TTabControl::Caption(int index) const
-{
-    return tabs->tabData(index).toString().toStdString();
-}
-
-void TTabControl::SetCaptions(const std::vector<std::string> &names)
-{
-    const QSignalBlocker blocker(tabs);
-    while (tabs->count() > 0)
-        tabs->removeTab(tabs->count() - 1);
-    for (const std::string &name : names) {
-        QString shown = qs(name);
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const int at = tabs->addTab(shown);
-        tabs->setTabData(at, qs(name));
-    }
-    if (tabs->count() > 0)
-        tabs->setCurrentIndex(0);
-    resizeEvent(nullptr);
-    update();
-}
-
-void TTabControl::resizeEvent(QResizeEvent *)
-{
-    tabs->setGeometry(2, 2, width() - 4, tabs->sizeHint().height());
-}
-
-void TTabControl::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    QStyleOptionTabWidgetFrame frame;
-    frame.initFrom(this);
-    const int top = tabs->count() > 0 ? tabs->geometry().bottom() : 0;
-    frame.rect = QRect(0, top, width(), height() - top);
-    frame.shape = QTabBar::RoundedNorth;
-    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    if (tabs->count() > 0) {
-        frame.tabBarSize = tabs->size();
-        frame.tabBarRect = tabs->geometry();
-        frame.selectedTabRect = tabs->tabRect(tabs->currentIndex()).translated(tabs->pos());
-    }
-    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
-}
-
-// ---- TUpDown ----
-
-TUpDown::TUpDown(QWidget *parent, QLineEdit *associate)
-    : QWidget(parent), associate(associate), up(new QToolButton(this)), down(new QToolButton(this))
-{
-    for (QToolButton *button : {up, down}) {
-        button->setAutoRepeat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-    }
-    up->setObjectName(QStringLiteral("Up"));
-    down->setObjectName(QStringLiteral("Down"));
-    up->setArrowType(Qt::UpArrow);
-    down->setArrowType(Qt::DownArrow);
-    vcl::Connect(up, &QToolButton::clicked, this, [this] { Step(1); });
-    vcl::Connect(down, &QToolButton::clicked, this, [this] { Step(-1); });
-    associate->installEventFilter(this);
-}
-
-void TUpDown::Step(int delta)
-{
-    int from = Position;
-    if (int typed = 0; wholeNumber(associate->text(), typed) && typed >= Min && typed <= Max)
-        from = typed;
-    const int to = std::clamp(from + delta, Min, Max);
-    Position = to;
-    if (to != from)
-        associate->setText(QString::number(to));
-}
-
-bool TUpDown::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == associate && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            vcl::Guarded([&] { Step(key == Qt::Key_Up ? 1 : -1); });
-            return true;
-        }
-    }
-    return false;
-}
-
-void TUpDown::resizeEvent(QResizeEvent *)
-{
-    const int half = height() / 2;
-    up->setGeometry(0, 0, width(), half);
-    down->setGeometry(0, half, width(), height() - half);
-}
-
-// ---- TStatusBar ----
-
-TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
-{
-    setSizeGripEnabled(true);
-}
-
-void TStatusBar::AddPanel(int width)
-{
-    auto *panel = new QLabel(this);
-    panel->setObjectName(QStringLiteral("Panel%1").arg(panels.size()));
-    panel->setTextFormat(Qt::PlainText);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setFixedWidth(width);
-    addWidget(panel);
-    panels.push_back(panel);
-}
-
-QString TStatusBar::PanelText(int index) const
-{
-    return panels.at(static_cast<size_t>(index))->text();
-}
-
-void TStatusBar::SetPanelText(int index, const QString &text)
-{
-    panels.at(static_cast<size_t>(index))->setText(text);
-}
 
 // ---- program folder ----
 
@@ -330,14 +121,14 @@ TfmMain::TfmMain() : QMainWindow(nullptr)
     face.setColor(QPalette::Base, face.color(QPalette::Window));
     ConvResults->setPalette(face);
 
-    auto *clientAnchors = new Anchors(client, {393, 368});
-    clientAnchors->Add(ConvFamilies, akLeft | akTop | akRight | akBottom);
-    auto *tabAnchors = new Anchors(ConvFamilies, {385, 365});
-    tabAnchors->Add(Label1, akLeft | akTop);
-    tabAnchors->Add(ConvTypes, akLeft | akTop | akBottom);
-    tabAnchors->Add(ConvValue, akLeft | akTop | akRight);
-    tabAnchors->Add(ConvValueIncDec, akTop | akRight);
-    tabAnchors->Add(ConvResults, akLeft | akTop | akRight | akBottom);
+    auto *clientAnchors = new vcl::Anchors(client, {393, 368});
+    clientAnchors->Add(ConvFamilies, vcl::akLeft | vcl::akTop | vcl::akRight | vcl::akBottom);
+    auto *tabAnchors = new vcl::Anchors(ConvFamilies, {385, 365});
+    tabAnchors->Add(Label1, vcl::akLeft | vcl::akTop);
+    tabAnchors->Add(ConvTypes, vcl::akLeft | vcl::akTop | vcl::akBottom);
+    tabAnchors->Add(ConvValue, vcl::akLeft | vcl::akTop | vcl::akRight);
+    tabAnchors->Add(ConvValueIncDec, vcl::akTop | vcl::akRight);
+    tabAnchors->Add(ConvResults, vcl::akLeft | vcl::akTop | vcl::akRight | vcl::akBottom);
     vcl::SetTabOrder({ConvFamilies->Tabs(), ConvTypes, ConvValue});
 
     StatusBar = new TStatusBar(this);
@@ -737,20 +528,5 @@ void TfmMain::ExitClick()
 
 int RunVelmorin()
 {
-    try {
-        vcl::Application->Initialize();
-        vcl::Application->SetTitle(AppTitle);
-        vcl::Application->HelpFile = "";
-        vcl::Application->CreateForm(fmMain);
-        vcl::Application->Run();
-    } catch (const vcl::Exception &error) {
-        vcl::Application->ShowException(error);
-    } catch (...) {
-        try {
-            throw vcl::Exception("");
-        } catch (const vcl::Exception &error) {
-            vcl::Application->ShowException(error);
-        }
-    }
-    return 0;
+    return vcl::RunApplication(AppTitle, fmMain);
 }

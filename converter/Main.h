@@ -1,6 +1,8 @@
 #pragma once
 // The conversion window: one tab per visible unit group, the group's units, the amount,
 // and the amount expressed in every unit of the group.
+#include "ComCtrls.h"
+
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QWidget>
@@ -20,60 +22,9 @@ class TManager;
 class TUnit;
 class TUnitType;
 
-// A row of tabs over one shared client area: the tabs only select what the area shows.
-// Children are placed in the control's own coordinates, the tab row included.
-class TTabControl : public QWidget {
-public:
-    explicit TTabControl(QWidget *parent);
-    QTabBar *Tabs() const { return tabs; }
-    int Count() const;
-    int TabIndex() const;
-    // The name a tab stands for; its caption shows the name as it is.
-    std::string Caption(int index) const;
-    // Replaces the tabs, name by name; the first tab is selected afterwards.
-    void SetCaptions(const std::vector<std::string> &names);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QTabBar *tabs;
-};
-
-// Up-down arrows bound to an edit box: each step moves Position by 1 between Min and Max,
-// without wrapping, and writes the new position into the edit's text. The Up and Down keys
-// in the edit step as the arrows do.
-class TUpDown : public QWidget {
-public:
-    TUpDown(QWidget *parent, QLineEdit *associate);
-    int Min = -32000;
-    int Max = 32000;
-    int Position = 1;
-    void Step(int delta);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QLineEdit *associate;
-    QToolButton *up;
-    QToolButton *down;
-};
-
-// A status bar of fixed-width panels.
-class TStatusBar : public QStatusBar {
-public:
-    explicit TStatusBar(QWidget *parent);
-    void AddPanel(int width);
-    int PanelCount() const { return static_cast<int>(panels.size()); }
-    QString PanelText(int index) const;
-    void SetPanelText(int index, const QString &text);
-
-private:
-    std::vector<QLabel *> panels;
-};
+using vcl::TStatusBar;
+using vcl::TTabControl;
+using vcl::TUpDown;
 
 enum TFormStyle { fsNormal, fsStayOnTop };
 

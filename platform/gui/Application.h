@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QWidget>
+
+#include "Exceptions.h"
 #include <exception>
 #include <functional>
 #include <memory>
@@ -67,6 +69,30 @@ private:
 };
 
 extern TApplication *Application;
+
+// A program's entry routine: initialise, set the title, create the main form into form and
+// run the loop. An exception that escapes start-up is shown in the error box (one of another
+// kind with an empty message) and ends the program. The exit code is always 0.
+template <class T>
+int RunApplication(const std::string &title, T *&form)
+{
+    try {
+        Application->Initialize();
+        Application->SetTitle(title);
+        Application->HelpFile = "";
+        Application->CreateForm(form);
+        Application->Run();
+    } catch (const Exception &error) {
+        Application->ShowException(error);
+    } catch (...) {
+        try {
+            throw Exception("");
+        } catch (const Exception &error) {
+            Application->ShowException(error);
+        }
+    }
+    return 0;
+}
 
 // Runs fn; an exception that escapes it is shown by the application object.
 template <class F>

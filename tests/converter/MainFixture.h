@@ -84,4 +84,22 @@ protected:
     std::unique_ptr<TfmMain> form;
 };
 
+// A test whose program folder is its own temporary folder, for runs of the entry routine;
+// the main form it made is deleted afterwards.
+class ProgramFolderTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        SetProgramFolder(tmp.path().toStdString());
+    }
+    void TearDown() override
+    {
+        delete fmMain;
+        fmMain = nullptr;
+        SetProgramFolder("");
+        GuiTest::TearDown();
+    }
+};
+
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "GuiTest.h"
 #include "Main.h"
+#include "MainFixture.h"
 #include "Unitmanager.h"
 
 #include <QDir>
@@ -51,21 +52,8 @@ void click(QListWidget *list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
-class MainStartup : public GuiTest {
+class MainStartup : public ProgramFolderTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        SetProgramFolder(tmp.path().toStdString());
-    }
-    void TearDown() override
-    {
-        delete fmMain;
-        fmMain = nullptr;
-        SetProgramFolder("");
-        GuiTest::TearDown();
-    }
-
     void writeCatalogue(const QByteArray &body)
     {
         QFile file(TempPath("Unit.XML"));

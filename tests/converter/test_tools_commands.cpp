@@ -230,21 +230,7 @@ TEST_F(ToolsCommands, AboutShowsFiveLinesInAnInformationBoxWithOk)
 }
 
 // Exit through the entry routine: the loop ends at once and Unit.XML stays as saved.
-class ExitCommand : public GuiTest {
-protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        SetProgramFolder(tmp.path().toStdString());
-    }
-    void TearDown() override
-    {
-        delete fmMain;
-        fmMain = nullptr;
-        SetProgramFolder("");
-        GuiTest::TearDown();
-    }
-};
+using ExitCommand = ProgramFolderTest;
 
 TEST_F(ExitCommand, ExitEndsTheLoopWithoutAskingOrSaving)
 {
