@@ -1,13 +1,18 @@
 #pragma once
 // The news window: a borderless, skinned form around a web view that shows the news page.
 // It is moved by dragging the middle title picture; two small pictures minimise and close.
-#include "SkinControls.h"
+#include "ExtCtrls.h"
 
 #include <QWidget>
 #include <string>
 
 class QLabel;
 class QWebEngineView;
+
+using vcl::AlignControls;
+using vcl::SetAlign;
+using vcl::TAlign;
+using vcl::TImage;
 
 class TfmTessavin : public QWidget {
 public:

@@ -1,7 +1,9 @@
-#include "SkinControls.h"
+#include "ExtCtrls.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace vcl {
 
 namespace {
 
@@ -134,3 +136,5 @@ void TImage::mouseReleaseEvent(QMouseEvent *event)
     }
     emit MouseUp(event->button(), event->modifiers(), at.x(), at.y());
 }
+
+} // namespace vcl

@@ -1,11 +1,13 @@
 #pragma once
-// The class library's picture control and control alignment, as the skinned window uses them.
+// The class library's picture control, and the alignment of controls within their parent.
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 class QMouseEvent;
 class QPaintEvent;
+
+namespace vcl {
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -49,3 +51,5 @@ private:
     bool autoSize = false;
     bool clicked = false;
 };
+
+} // namespace vcl
