@@ -1,10 +1,10 @@
 #include "Exceptions.h"
+#include "FileSizeLimit.h"
 #include "NumText.h"
 #include "Unitmanager.h"
 #include "XmlDocument.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +13,12 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+using testsupport::FileSizeLimit;
 
 namespace {
 
@@ -186,28 +187,6 @@ TEST_F(CatalogueFileTest, RatesFollowTheLocaleSeparator)
         EXPECT_EQ(e.Message, "'0,3048' is not a valid floating point value");
     }
 }
-
-// Lowers the file size limit so that a write fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &Old);
-        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = Old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Old);
-        std::signal(SIGXFSZ, OldHandler);
-    }
-
-private:
-    rlimit Old{};
-    void (*OldHandler)(int) = nullptr;
-};
 
 TEST_F(CatalogueFileTest, FailedSaveLeavesTheOldFileAndTheCatalogue)
 {

@@ -1,6 +1,7 @@
 // The options dialog and saving: which groups get tabs, stay on top, the hidden move
 // buttons, and Unit.XML written by OK and by the Save command, also when the write fails.
 #include "Application.h"
+#include "FileSizeLimit.h"
 #include "GuiTest.h"
 #include "Main.h"
 #include "MainFixture.h"
@@ -18,12 +19,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <csignal>
 #include <functional>
 #include <ostream>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 // Texts in failure messages as text, not as lists of characters.
@@ -161,30 +160,6 @@ void setTicks(QListWidget *list, const std::vector<bool> &ticked)
         list->item(i)->setCheckState(ticked.at(static_cast<size_t>(i)) ? Qt::Checked : Qt::Unchecked);
 }
 
-
-// Lowers the file size limit of the process for one scope; a write beyond it fails.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit old{};
-    void (*previous)(int) = nullptr;
-};
 
 TEST_F(Options, DialogShowsEveryGroupTickedAsShownAndIsBuiltAsTheFormHasIt)
 {
