@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-webengine-dev libgl-dev
       libxml2-dev googletest libgtest-dev libgmock-dev
-      fonts-wqy-zenhei python3 python3-pil xvfb xauth)
+      fonts-wqy-zenhei)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
