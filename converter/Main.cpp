@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +33,12 @@
 #include <memory>
 
 TfmMain *fmMain = nullptr;
+
+// The resources of a static library are registered by hand.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(velmorin);
+}
 
 namespace {
 
@@ -95,6 +102,8 @@ TfmMain::TfmMain() : QMainWindow(nullptr)
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QString::fromUtf8(AppTitle));
     setFont(vcl::FormFont());
+    InitResources();
+    setWindowIcon(QIcon(QStringLiteral(":/icon/Velmorin.ico")));
     buildMenu();
 
     // Client area 393 x 387 at design: the tab control above the status bar.

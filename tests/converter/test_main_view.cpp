@@ -8,6 +8,7 @@
 #include "Unitmanager.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -271,6 +272,13 @@ TEST_F(MainView, HintsGoToTheFirstPanelAndF1RunsHelp)
     form->ConvValue->setFocus();
     QTest::keyClick(form->ConvValue, Qt::Key_F1);
     EXPECT_EQ(helps, 1);
+}
+
+TEST_F(MainView, WindowCarriesTheMainIconInThreeSizes)
+{
+    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(48, 48)})
+        EXPECT_TRUE(sizes.contains(size)) << size.width();
 }
 
 TEST_F(MainView, ResizingMovesAndStretchesTheAnchoredControls)
