@@ -49,14 +49,6 @@ QString qs(const std::string &text)
     return QString::fromStdString(text);
 }
 
-template <class W>
-W *place(W *widget, const char *name, QRect at)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(at);
-    return widget;
-}
-
 QAction *menuItem(QMenu *menu, const char *name, const char *caption, const char *hint = "")
 {
     QAction *item = menu->addAction(QString::fromUtf8(caption));
@@ -112,19 +104,19 @@ TfmMain::TfmMain() : QMainWindow(nullptr)
     client->resize(393, 368);
     setCentralWidget(client);
 
-    ConvFamilies = place(new TTabControl(client), "ConvFamilies", {4, 1, 385, 365});
-    Label1 = place(new QLabel(QStringLiteral("国际单位;"), ConvFamilies), "Label1", {8, 32, 54, 12});
-    lbMainUnit = place(new QLabel(QStringLiteral("千克"), ConvFamilies), "lbMainUnit", {63, 32, 24, 12});
+    ConvFamilies = vcl::Place(new TTabControl(client), "ConvFamilies", {4, 1, 385, 365});
+    Label1 = vcl::Place(new QLabel(QStringLiteral("国际单位;"), ConvFamilies), "Label1", {8, 32, 54, 12});
+    lbMainUnit = vcl::Place(new QLabel(QStringLiteral("千克"), ConvFamilies), "lbMainUnit", {63, 32, 24, 12});
     for (QLabel *label : {Label1, lbMainUnit}) {
         label->setTextFormat(Qt::PlainText);
         label->adjustSize();
     }
-    ConvTypes = place(new QListWidget(ConvFamilies), "ConvTypes", {8, 48, 174, 308});
+    ConvTypes = vcl::Place(new QListWidget(ConvFamilies), "ConvTypes", {8, 48, 174, 308});
     ConvTypes->setSelectionMode(QAbstractItemView::SingleSelection);
-    ConvValue = place(new QLineEdit(QStringLiteral("1"), ConvFamilies), "ConvValue", {192, 29, 167, 20});
+    ConvValue = vcl::Place(new QLineEdit(QStringLiteral("1"), ConvFamilies), "ConvValue", {192, 29, 167, 20});
     ConvValue->setStatusTip(QStringLiteral("倍率系数"));
-    ConvValueIncDec = place(new TUpDown(ConvFamilies, ConvValue), "ConvValueIncDec", {359, 29, 16, 20});
-    ConvResults = place(new QListWidget(ConvFamilies), "ConvResults", {192, 53, 183, 303});
+    ConvValueIncDec = vcl::Place(new TUpDown(ConvFamilies, ConvValue), "ConvValueIncDec", {359, 29, 16, 20});
+    ConvResults = vcl::Place(new QListWidget(ConvFamilies), "ConvResults", {192, 53, 183, 303});
     ConvResults->setFocusPolicy(Qt::ClickFocus);
     QPalette face = ConvResults->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Window));

@@ -26,25 +26,19 @@ TfmOption::TfmOption(QWidget *Owner) : vcl::TDialogForm(Owner)
     SetModalResult(btnOk, vcl::mrOk);
     SetModalResult(btnCancel, vcl::mrCancel);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setGeometry(4, 4, 357, 342);
+    PageControl1 = vcl::Place(new QTabWidget(this), "PageControl1", {4, 4, 357, 342});
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     PageControl1->addTab(TabSheet1, QStringLiteral("环境选项"));
 
     Label3 = vcl::MakeLabel(TabSheet1, "Label3", QStringLiteral("页显示:"), {8, 8, 42, 12});
-    clbTypeVisible = new QListWidget(TabSheet1);
-    clbTypeVisible->setObjectName(QStringLiteral("clbTypeVisible"));
-    clbTypeVisible->setGeometry(8, 24, 329, 121);
+    clbTypeVisible = vcl::Place(new QListWidget(TabSheet1), "clbTypeVisible", {8, 24, 329, 121});
     clbTypeVisible->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // Built as the form has them, never shown and never read.
     CheckBox1 = vcl::MakeCheckBox(TabSheet1, "CheckBox1", QStringLiteral("创建桌面快捷方式"), {8, 176, 145, 17});
     CheckBox2 = vcl::MakeCheckBox(TabSheet1, "CheckBox2", QStringLiteral("采用科学计数方式"), {8, 200, 145, 17}, true);
-    ComboBox1 = new QComboBox(TabSheet1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(8, 264, 329, 20);
+    ComboBox1 = vcl::Place(new QComboBox(TabSheet1), "ComboBox1", {8, 264, 329, 20});
     CheckBox3 = vcl::MakeCheckBox(TabSheet1, "CheckBox3", QStringLiteral("Windows XP 外观风格(需要操作系统支持)"),
                                   {8, 224, 265, 17}, true);
     Label5 = vcl::MakeLabel(TabSheet1, "Label5", QStringLiteral("默认使用的单位文件:"), {8, 248, 114, 12});

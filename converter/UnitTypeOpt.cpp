@@ -21,11 +21,9 @@ TfmUnitTypeOpt::TfmUnitTypeOpt(QWidget *Owner) : vcl::TDialogForm(Owner)
     ckbVisible = vcl::MakeCheckBox(this, "ckbVisible", QStringLiteral("在页面中显示"), {65, 88, 137, 17}, true);
     edtName = vcl::MakeEdit(this, "edtName", QString(), {66, 13, 200, 20});
     edtRemark = vcl::MakeEdit(this, "edtRemark", QString(), {66, 61, 200, 20});
-    cboUnit = new QComboBox(this);
-    cboUnit->setObjectName(QStringLiteral("cboUnit"));
+    cboUnit = vcl::Place(new QComboBox(this), "cboUnit", {66, 37, 200, 20});
     cboUnit->setEditable(true);
     cboUnit->setInsertPolicy(QComboBox::NoInsert); // the reference unit is typed freely
-    cboUnit->setGeometry(66, 37, 200, 20);
     btnOk = vcl::MakeButton(this, "btnOk", QStringLiteral("确定"), {115, 116, 75, 20});
     btnCancel = vcl::MakeButton(this, "btnCancel", QStringLiteral("取消"), {195, 116, 75, 20});
     SetModalResult(btnOk, vcl::mrOk);

@@ -1,6 +1,7 @@
 #include "FTessavin.h"
 
 #include "Application.h"
+#include "Controls.h"
 #include "Form.h"
 
 #include <QGuiApplication>
@@ -44,9 +45,7 @@ QImage Skin(const char *name)
 TImage *NewImage(QWidget *parent, const char *name, QRect bounds, TAlign align,
                  const char *picture)
 {
-    auto *image = new TImage(parent);
-    image->setObjectName(QLatin1String(name));
-    image->setGeometry(bounds);
+    auto *image = vcl::Place(new TImage(parent), name, bounds);
     SetAlign(image, align);
     image->SetPicture(Skin(picture));
     return image;
@@ -54,9 +53,7 @@ TImage *NewImage(QWidget *parent, const char *name, QRect bounds, TAlign align,
 
 QWidget *NewPanel(QWidget *parent, const char *name, QRect bounds, TAlign align)
 {
-    auto *panel = new QWidget(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setGeometry(bounds);
+    auto *panel = vcl::Place(new QWidget(parent), name, bounds);
     SetAlign(panel, align);
     return panel;
 }
@@ -113,9 +110,7 @@ TfmTessavin::TfmTessavin() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
     Label1->move(204, 10);
     Label1->adjustSize();
 
-    WebBrowser = new QWebEngineView(this);
-    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    WebBrowser->setGeometry(10, 49, 534, 363);
+    WebBrowser = vcl::Place(new QWebEngineView(this), "WebBrowser", {10, 49, 534, 363});
     SetAlign(WebBrowser, TAlign::alClient);
     AlignControls(this);
 

@@ -339,6 +339,11 @@ int writeAll(int fd, std::string_view data)
     return 0;
 }
 
+[[noreturn]] void loadFailed(const std::string &reason, int line = 0)
+{
+    throw EDOMParseError(line > 0 ? reason + " (line " + std::to_string(line) + ")" : reason, reason, line);
+}
+
 [[noreturn]] void saveFailed(const std::string &fileName, const std::string &reason)
 {
     throw EXMLDocError("Cannot save \"" + fileName + "\": " + reason);
@@ -540,27 +545,22 @@ void XmlDocument::SaveToFile(const std::string &fileName) const
 void XmlDocument::LoadFromFile(const std::string &fileName)
 {
     std::string data;
-    if (const int error = readFile(fileName, data)) {
-        const std::string reason = "Cannot read \"" + fileName + "\": " + errnoText(error);
-        throw EDOMParseError(reason, reason, 0);
-    }
-    if (data.size() > static_cast<size_t>(INT32_MAX)) {
-        const std::string reason = "Cannot read \"" + fileName + "\": the file is too large";
-        throw EDOMParseError(reason, reason, 0);
-    }
+    if (const int error = readFile(fileName, data))
+        loadFailed("Cannot read \"" + fileName + "\": " + errnoText(error));
+    if (data.size() > static_cast<size_t>(INT32_MAX))
+        loadFailed("Cannot read \"" + fileName + "\": the file is too large");
 
     ErrorCollector errors;
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt)
-        throw EDOMParseError("Out of memory", "Out of memory", 0);
+        loadFailed("Out of memory");
     std::unique_ptr<_xmlDoc, FreeDoc> doc(
         xmlCtxtReadMemory(ctxt.get(), data.data(), static_cast<int>(data.size()), fileName.c_str(), nullptr, XML_PARSE_NONET));
     if (!doc || !ctxt->wellFormed || !xmlDocGetRootElement(doc.get())) {
         const ErrorCollector::Entry *cause = errors.Cause();
-        const std::string reason = cause ? cause->Message : "The file \"" + fileName + "\" is not an XML document";
-        const int line = cause ? errors.LineOf(cause) : 0;
-        const std::string message = line > 0 ? reason + " (line " + std::to_string(line) + ")" : reason;
-        throw EDOMParseError(message, reason, line);
+        if (!cause)
+            loadFailed("The file \"" + fileName + "\" is not an XML document");
+        loadFailed(cause->Message, errors.LineOf(cause));
     }
     dropBlankText(xmlDocGetRootElement(doc.get()));
     Doc = std::move(doc);

@@ -3,6 +3,7 @@
 // position in pixels within the parent.
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <initializer_list>
 
 class QCheckBox;
@@ -10,9 +11,17 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QWidget;
 
 namespace vcl {
+
+// Names the control and puts it at its design position within its parent.
+template <class W>
+W *Place(W *widget, const char *name, QRect at)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(at);
+    return widget;
+}
 
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, QRect at);
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, QRect at);
