@@ -8,18 +8,25 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <system_error>
+
+#include <langinfo.h>
 
 namespace vcl {
 
 namespace {
-char &separator()
+std::string &separator()
 {
-    static char value = [] {
-        std::setlocale(LC_NUMERIC, "");
-        const std::lconv *conv = std::localeconv();
-        const char point = conv && conv->decimal_point && conv->decimal_point[0] ? conv->decimal_point[0] : '.';
-        std::setlocale(LC_NUMERIC, "C");
+    // The environment's LC_NUMERIC, read without touching the program's C locale. glibc
+    // has a non-ASCII decimal point only in UTF-8 locales, so its text is UTF-8.
+    static std::string value = [] {
+        std::string point = ".";
+        if (const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", locale_t())) {
+            if (const char *text = nl_langinfo_l(RADIXCHAR, numeric); text && *text)
+                point = text;
+            freelocale(numeric);
+        }
         return point;
     }();
     return value;
@@ -38,7 +45,7 @@ constexpr std::string_view LargestDigits = "179769313486232";
 constexpr int LargestExponent = 308;
 
 // Parses text strictly; nullopt when it is not a number text.
-std::optional<double> parse(const std::string &text, char sep)
+std::optional<double> parse(const std::string &text, const std::string &sep)
 {
     size_t i = 0, end = text.size();
     while (i < end && text[i] == ' ')
@@ -67,8 +74,9 @@ std::optional<double> parse(const std::string &text, char sep)
             digits.push_back(c);
             if (!seenSeparator)
                 ++point;
-        } else if (c == sep && !seenSeparator) {
+        } else if (!seenSeparator && !sep.empty() && std::string_view(text).substr(i, end - i).starts_with(sep)) {
             seenSeparator = true;
+            i += sep.size() - 1;
         } else {
             break;
         }
@@ -127,12 +135,12 @@ std::optional<double> parse(const std::string &text, char sep)
 }
 } // namespace
 
-char DecimalSeparator()
+std::string DecimalSeparator()
 {
     return separator();
 }
 
-void SetDecimalSeparator(char value)
+void SetDecimalSeparator(const std::string &value)
 {
     separator() = value;
 }
@@ -157,7 +165,7 @@ std::string FloatToStr(double value)
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 
-    const char sep = DecimalSeparator();
+    const std::string sep = DecimalSeparator();
     std::string out = value < 0 ? "-" : "";
     if (exponent >= -4 && exponent < Precision) {
         if (exponent < 0) {

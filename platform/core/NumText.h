@@ -5,10 +5,11 @@
 
 namespace vcl {
 
-// The decimal separator in use. Read once from the C library's LC_NUMERIC unless set.
-char DecimalSeparator();
+// The decimal separator in use, one character as UTF-8 text (possibly several bytes, as
+// U+066B). Read once from the C library's LC_NUMERIC of the environment unless set.
+std::string DecimalSeparator();
 // Sets the separator (the application object hands over the desktop locale's; tests set it).
-void SetDecimalSeparator(char separator);
+void SetDecimalSeparator(const std::string &separator);
 
 std::string FloatToStr(double value);
 // Raises EConvertError "'<text>' is not a valid floating point value" on any other text.

@@ -43,9 +43,8 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    const QString point = QLocale::system().decimalPoint();
-    if (point.size() == 1 && point.at(0).unicode() < 0x80)
-        SetDecimalSeparator(static_cast<char>(point.at(0).unicode()));
+    if (const QString point = QLocale::system().decimalPoint(); !point.isEmpty())
+        SetDecimalSeparator(point.toStdString());
 }
 
 void TApplication::SetTitle(const std::string &value)

@@ -78,7 +78,7 @@ class CatalogueFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        vcl::SetDecimalSeparator('.');
+        vcl::SetDecimalSeparator(".");
         std::string pattern = (fs::temp_directory_path() / "catalogue-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         Dir = pattern;
@@ -171,14 +171,14 @@ TEST_F(CatalogueFileTest, RatesFollowTheLocaleSeparator)
 {
     TManager m;
     addUnit(addGroup(m, "A"), "a", 0.3048);
-    vcl::SetDecimalSeparator(',');
+    vcl::SetDecimalSeparator(",");
     m.SaveToFile(File);
     EXPECT_NE(Read().find("Dynameter=\"0,3048\""), std::string::npos);
     TManager comma;
     comma.LoadFromFile(File);
     EXPECT_EQ(describe(comma), "normal | A(m,v,) a=0,3048");
 
-    vcl::SetDecimalSeparator('.');
+    vcl::SetDecimalSeparator(".");
     TManager point;
     try {
         point.LoadFromFile(File);

@@ -3,11 +3,16 @@
 #include "Form.h"
 #include "GuiTest.h"
 #include "MessageBox.h"
+#include "NumText.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 using namespace testsupport;
 
@@ -117,6 +122,28 @@ TEST_F(ApplicationTest, DialogEnterActsOnlyOnAFocusedButtonAndEscDoesNothing)
 
     modals.Expect([](QWidget *modal) { modal->close(); });
     EXPECT_EQ(dialog.ShowModal(), vcl::mrCancel) << "the close box counts as Cancel";
+}
+
+// QLocale::system() reads LC_ALL, LC_NUMERIC and LANG once per process, so a child run of
+// this test under fa_IR reports the separator that Initialize hands over.
+TEST(ApplicationLocaleTest, InitializeHandsOverTheWholeDecimalSeparator)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, not a fork of this one
+    const char *old = std::getenv("LC_ALL");
+    const bool had = old != nullptr;
+    const std::string previous = had ? old : "";
+    setenv("LC_ALL", "fa_IR.UTF-8", 1);
+    EXPECT_EXIT(
+        {
+            vcl::Application->Initialize();
+            std::fprintf(stderr, "separator [%s]\n", vcl::DecimalSeparator().c_str());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "separator \\[٫\\]");
+    if (had)
+        setenv("LC_ALL", previous.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "FloatMath.h"
 
+#include <cfenv>
 #include <cfloat>
 #include <gtest/gtest.h>
 #include <limits>
@@ -11,8 +12,9 @@ namespace {
 struct Case {
     const char *name;
     double a, b, c;
-    double expected;   // when error is empty
-    std::string error; // the message raised
+    double expected;      // when error is empty
+    std::string error;    // the message raised
+    int raisedBefore = 0; // floating-point flags already raised when MulDiv is called
 };
 
 class MulDivTest : public ::testing::TestWithParam<Case> {};
@@ -20,6 +22,7 @@ class MulDivTest : public ::testing::TestWithParam<Case> {};
 TEST_P(MulDivTest, ComputesOrRaises)
 {
     const Case &k = GetParam();
+    std::feraiseexcept(k.raisedBefore);
     if (k.error.empty()) {
         EXPECT_EQ(vcl::MulDiv(k.a, k.b, k.c), k.expected);
     } else {
@@ -37,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"plain", 2, 100, 1, 200, ""},
         Case{"own_unit", 2, 0.3048, 0.3048, 2, ""},
+        Case{"earlier_flags", 2, 100, 1, 200, "", FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW},
         // a*b overflows a double but not the extended product: no error
         Case{"extended_product", 1e300, 1e300, 1e300, 1e300, ""},
         Case{"underflow_passes", 1e-300, 1e-300, 1, 0, ""},

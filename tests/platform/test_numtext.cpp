@@ -25,7 +25,7 @@ void PrintTo(const WriteCase &k, std::ostream *os)
 
 class FloatToStrTest : public ::testing::TestWithParam<WriteCase> {
 protected:
-    void SetUp() override { vcl::SetDecimalSeparator('.'); }
+    void SetUp() override { vcl::SetDecimalSeparator("."); }
 };
 
 TEST_P(FloatToStrTest, WritesGeneralFormat)
@@ -69,15 +69,27 @@ TEST(NumText, WritesNonFiniteValues)
     EXPECT_EQ(vcl::FloatToStr(-std::numeric_limits<double>::infinity()), "-INF");
 }
 
+// The separator is the locale's whole character: a comma, or U+066B of ps_AF and fa_IR,
+// which takes two bytes in UTF-8.
 TEST(NumText, WritesAndReadsTheLocaleSeparator)
 {
-    vcl::SetDecimalSeparator(',');
-    EXPECT_EQ(vcl::FloatToStr(0.3048), "0,3048");
-    EXPECT_EQ(vcl::FloatToStr(2.5e-20), "2,5E-20");
-    EXPECT_EQ(vcl::FloatToStr(1e15), "1E15");
-    EXPECT_EQ(vcl::StrToFloat("0,3048"), 0.3048);
-    EXPECT_THROW(vcl::StrToFloat("0.3048"), vcl::EConvertError);
-    EXPECT_EQ(vcl::StrToFloatDef("1.5", 7), 7);
+    for (const std::string sep : {",", "٫"}) {
+        SCOPED_TRACE(sep);
+        vcl::SetDecimalSeparator(sep);
+        EXPECT_EQ(vcl::FloatToStr(0.3048), "0" + sep + "3048");
+        EXPECT_EQ(vcl::FloatToStr(2.5e-20), "2" + sep + "5E-20");
+        EXPECT_EQ(vcl::FloatToStr(1e15), "1E15");
+        EXPECT_EQ(vcl::StrToFloat("0" + sep + "3048"), 0.3048);
+        EXPECT_EQ(vcl::StrToFloat(" -" + sep + "5e1 "), -5);
+        EXPECT_EQ(vcl::StrToFloat(sep), 0);
+        EXPECT_THROW(vcl::StrToFloat("0.3048"), vcl::EConvertError);
+        EXPECT_EQ(vcl::StrToFloatDef("1.5", 7), 7);
+        EXPECT_EQ(vcl::StrToFloatDef("1" + sep + "2" + sep + "3", 7), 7);
+    }
+    // Either byte alone is no separator.
+    EXPECT_EQ(vcl::StrToFloatDef("0\xD9" "3048", 7), 7);
+    EXPECT_EQ(vcl::StrToFloatDef("0\xAB" "3048", 7), 7);
+    EXPECT_EQ(vcl::StrToFloatDef("1\xD9", 7), 7);
 }
 
 struct ReadCase {
@@ -93,7 +105,7 @@ void PrintTo(const ReadCase &k, std::ostream *os)
 
 class StrToFloatTest : public ::testing::TestWithParam<ReadCase> {
 protected:
-    void SetUp() override { vcl::SetDecimalSeparator('.'); }
+    void SetUp() override { vcl::SetDecimalSeparator("."); }
 };
 
 TEST_P(StrToFloatTest, ReadsOrRaises)
@@ -138,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         ok("Subnormal", "4.94065645841247E-324", MinSub), ok("HalfSubnormal", "3e-324", MinSub),
         ok("RoundsToLargest", "1.7976931348623158e308", Max), ok("WrittenLargest", "1.79769313486232E308", Max),
         ok("WrittenLargestNegative", "-1.79769313486232E308", -Max),
+        ok("WrittenLargestTrailingZero", "1.797693134862320E308", Max),
         ok("LongFractionSmall", "0.000000000000000000000000000000000000000000001e45", 1),
         bad("Empty", ""), bad("Spaces", "   "), bad("Letters", "abc"), bad("Thousands", "1,000"),
         bad("TextAfter", "1.5m"), bad("CommaUnderPoint", "0,5"), bad("TwoSeparators", "1.2.3"),
@@ -145,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         bad("Tab", "\t1"), bad("SpaceInside", "1 5"), bad("SpaceAfterSign", "- 1"), bad("Inf", "inf"),
         bad("Nan", "nan"), bad("Infinity", "INF"), bad("Hex", "0x10"), bad("ExponentTwice", "1e5e5"),
         bad("DecimalExponent", "1e2.5"), bad("Overflow", "1e400"), bad("NegativeOverflow", "-1e400"),
+        bad("E1000", "1e1000"),
         bad("JustAboveWrittenLargest", "1.797693134862321E308"), bad("E309", "1E309"),
         bad("HugeExponent", "1e99999999999999999999")),
     [](const auto &info) { return std::string(info.param.name); });
