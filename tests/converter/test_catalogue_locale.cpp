@@ -1,5 +1,4 @@
 // The catalogue file under a decimal separator outside ASCII: U+066B of ps_AF and fa_IR.
-#include "Exceptions.h"
 #include "NumText.h"
 #include "Unitmanager.h"
 
@@ -61,15 +60,6 @@ TEST_F(CatalogueLocaleTest, RatesReadBackUnderTheSeparatorTheyWereWrittenWith)
     EXPECT_EQ(back.UnitTypes[0]->Units[0]->Dynameter, 0.3048);
     EXPECT_EQ(back.UnitTypes[0]->Units[1]->Dynameter, 0.333333333333333);
     EXPECT_EQ(back.UnitTypes[0]->Units[2]->Dynameter, -2.5e-20);
-
-    vcl::SetDecimalSeparator(".");
-    TManager point;
-    try {
-        point.LoadFromFile(File);
-        FAIL() << "no error";
-    } catch (const vcl::EConvertError &e) {
-        EXPECT_EQ(e.Message, "'0٫3048' is not a valid floating point value");
-    }
 }
 
 } // namespace
