@@ -4,12 +4,17 @@
 #include "Controls.h"
 #include "Form.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QUrl>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 
 #ifndef TESSAVIN_DEFAULT_NEWS_SERVER
 #define TESSAVIN_DEFAULT_NEWS_SERVER "http://news.example.com"
@@ -28,6 +33,48 @@ std::string NewsPageAddress()
     while (!server.empty() && server.back() == '/')
         server.pop_back();
     return server + "/Tessavin/Vorn_Pop.htm";
+}
+
+namespace {
+
+// As root, Chromium's sandbox cannot start unless it is turned off explicitly.
+bool SandboxTurnedOff()
+{
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return true;
+    const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ');
+    return std::any_of(flags.begin(), flags.end(), [](const QString &flag) {
+        const QString name = flag.section(u'=', 0, 0);
+        return name == u"--no-sandbox" || name == u"-no-sandbox";
+    });
+}
+
+// Where Qt WebEngine looks for its helper process, in its order.
+QStringList HelperPlaces()
+{
+    const QString setting = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (!setting.isEmpty())
+        return {setting};
+    const QString name = QStringLiteral("/QtWebEngineProcess");
+    return {QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + name,
+            QCoreApplication::applicationDirPath() + name};
+}
+
+} // namespace
+
+std::string WebViewStartProblem()
+{
+    if (geteuid() == 0 && !SandboxTurnedOff())
+        return "网页浏览器控件无法启动：以 root 用户身份运行时，浏览器的沙箱不能工作。\n"
+               "请以普通用户身份运行本程序；若必须以 root 运行，请先设置环境变量 "
+               "QTWEBENGINE_DISABLE_SANDBOX=1（这会关闭浏览器的沙箱保护）。";
+    const QStringList places = HelperPlaces();
+    if (std::none_of(places.begin(), places.end(), [](const QString &place) { return QFileInfo::exists(place); }))
+        return "网页浏览器控件无法启动：找不到它的辅助程序 QtWebEngineProcess（已查找 " +
+               places.join(QStringLiteral("、")).toStdString() +
+               "）。\n请重新安装 Qt WebEngine（Debian 软件包 libqt6webenginecore6-bin），"
+               "或用环境变量 QTWEBENGINEPROCESS_PATH 指明它的位置。";
+    return {};
 }
 
 static void InitSkin()
@@ -110,6 +157,9 @@ TfmTessavin::TfmTessavin() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
     Label1->move(204, 10);
     Label1->adjustSize();
 
+    // Qt WebEngine would end the process where it cannot start; the form fails instead.
+    if (const std::string problem = WebViewStartProblem(); !problem.empty())
+        throw vcl::Exception(problem);
     WebBrowser = vcl::Place(new QWebEngineView(this), "WebBrowser", {10, 49, 534, 363});
     SetAlign(WebBrowser, TAlign::alClient);
     AlignControls(this);

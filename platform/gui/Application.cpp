@@ -27,18 +27,22 @@ public:
 
 } // namespace
 
-TApplication::TApplication(int &argc, char **argv)
+TApplication::TApplication(int argc, char **argv) : previous(Application)
 {
-    if (!QApplication::instance())
-        ownApp = std::make_unique<GuardedQApplication>(argc, argv);
+    if (!QApplication::instance()) {
+        programName = argc > 0 && argv[0] ? argv[0] : "";
+        qtArgv[0] = programName.data();
+        ownApp = std::make_unique<GuardedQApplication>(qtArgc, qtArgv);
+    }
     Application = this;
 }
 
 TApplication::~TApplication()
 {
-    mainFormOwner.reset();
+    for (const QPointer<QWidget> &form : forms)
+        delete form.data();
     if (Application == this)
-        Application = nullptr;
+        Application = previous;
 }
 
 void TApplication::Initialize()
@@ -56,16 +60,9 @@ void TApplication::SetTitle(const std::string &value)
 
 void TApplication::adoptForm(QWidget *form)
 {
-    if (mainForm)
-        return;
-    mainForm = form;
-    mainFormOwner.reset(form);
-    QObject::connect(form, &QObject::destroyed, [this, form] {
-        if (mainForm == form) {
-            mainForm = nullptr;
-            (void)mainFormOwner.release();
-        }
-    });
+    forms.emplace_back(form);
+    if (!mainForm)
+        mainForm = form;
 }
 
 void TApplication::Run()
@@ -81,7 +78,7 @@ void TApplication::Run()
 
 void TApplication::ShowException(const std::exception &error)
 {
-    MessageBox(mainForm && mainForm->isVisible() ? mainForm : nullptr, error.what(), title,
+    MessageBox(mainForm && mainForm->isVisible() ? mainForm.data() : nullptr, error.what(), title,
                MsgButtons::Ok, MsgIcon::Stop);
 }
 

@@ -3,6 +3,7 @@
 // exception that escapes an event handler is shown (an error box captioned with the title).
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include "Exceptions.h"
@@ -12,6 +13,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class QApplication;
 
@@ -19,8 +21,11 @@ namespace vcl {
 
 class TApplication {
 public:
-    // Wraps the running QApplication, or makes one from argc/argv.
-    TApplication(int &argc, char **argv);
+    // Wraps the running QApplication, or makes one that is handed the program's name
+    // (argv[0]) and nothing else, so no argument has any effect. An application object made
+    // while another exists stands in for it until it is destroyed.
+    explicit TApplication(int argc = 0, char **argv = nullptr);
+    // Destroys the forms it created and hands back to the application object it found.
     ~TApplication();
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
@@ -33,7 +38,8 @@ public:
     std::string HelpFile;
 
     // Allocates the form, stores it in ref, then constructs it; if construction fails,
-    // ref goes back to null and the exception passes on. The first form is the main form.
+    // ref goes back to null and the exception passes on. The first form is the main form
+    // (until it is destroyed); the application object owns every form it creates.
     template <class T>
     void CreateForm(T *&ref)
     {
@@ -62,10 +68,14 @@ public:
 
 private:
     void adoptForm(QWidget *form);
+    TApplication *previous;
+    std::string programName;
+    int qtArgc = 1;
+    char *qtArgv[2] = {};
     std::unique_ptr<QApplication> ownApp;
     std::string title;
-    QWidget *mainForm = nullptr;
-    std::unique_ptr<QWidget> mainFormOwner;
+    QPointer<QWidget> mainForm;
+    std::vector<QPointer<QWidget>> forms;
 };
 
 extern TApplication *Application;

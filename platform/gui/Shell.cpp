@@ -26,7 +26,11 @@ std::string ExeName()
 
 std::string ExtractFilePath(const std::string &path)
 {
+#ifdef _WIN32
     const auto cut = path.find_last_of("/\\");
+#else
+    const auto cut = path.find_last_of('/'); // a backslash is part of a file name
+#endif
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 

@@ -8,7 +8,8 @@ namespace vcl {
 
 // The full path of the running program file.
 std::string ExeName();
-// Drive and folder part of a path, ending with the path separator.
+// Drive and folder part of a path, up to and including the last path separator ('/';
+// on Windows also '\\').
 std::string ExtractFilePath(const std::string &path);
 // True only when a file (not a folder) exists at path.
 bool FileExists(const std::string &path);

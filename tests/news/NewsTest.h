@@ -1,6 +1,7 @@
 #pragma once
 // Fixture of the news tests: the news page address points at a loopback port where
 // nothing listens, so no test ever reaches out of the machine.
+#include "FTessavin.h"
 #include "GuiTest.h"
 
 #include <QByteArray>
@@ -23,6 +24,29 @@ protected:
         GuiTest::SetUp();
         qputenv("TESSAVIN_NEWS_SERVER", "http://127.0.0.1:" + QByteArray::number(ClosedPort()));
     }
+    void TearDown() override
+    {
+        fmTessavin = nullptr; // the form goes with the test's application object
+        GuiTest::TearDown();
+    }
+};
+
+// Sets an environment variable (or removes it, for null) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value)
+        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name))
+    {
+        value ? qputenv(name, value) : qunsetenv(name);
+    }
+    ~ScopedEnv() { had ? qputenv(name, old) : qunsetenv(name); }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *name;
+    bool had;
+    QByteArray old;
 };
 
 } // namespace newstest

@@ -6,7 +6,10 @@
 #include "NumText.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -61,14 +64,18 @@ TEST_F(ApplicationTest, ConnectPassesSignalArgumentsWhenTheHandlerTakesThem)
     EXPECT_EQ(seen, QStringLiteral("12"));
 }
 
-TEST_F(ApplicationTest, MessageBoxYesNoDefaultsToYes)
+TEST_F(ApplicationTest, MessageBoxYesNoDefaultsToYesAndEscDoesNothing)
 {
     struct Row {
         QMessageBox::StandardButton press;
         int result;
     };
     for (const Row &row : {Row{QMessageBox::Yes, vcl::IDYES}, Row{QMessageBox::No, vcl::IDNO}}) {
-        modals.Expect(Press(row.press));
+        modals.Expect([&row](QWidget *box) {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+            EXPECT_TRUE(box->isVisible()) << "Esc closed a Yes/No box";
+            Press(row.press)(box);
+        });
         EXPECT_EQ(vcl::MessageBox(nullptr, "确实要删除吗", "警告", vcl::MsgButtons::YesNo,
                                   vcl::MsgIcon::Question),
                   row.result);
@@ -77,6 +84,89 @@ TEST_F(ApplicationTest, MessageBoxYesNoDefaultsToYes)
     EXPECT_EQ(modals.Boxes()[0].defaultButton, QMessageBox::Yes);
     EXPECT_EQ(modals.Boxes()[0].icon, QMessageBox::Question);
     EXPECT_EQ(modals.Boxes()[0].title, QStringLiteral("警告"));
+
+    modals.Expect([](QWidget *box) { QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape); });
+    EXPECT_EQ(vcl::MessageBox(nullptr, "单位文件丢失,请您检查！", "警告", vcl::MsgButtons::Ok, vcl::MsgIcon::None),
+              vcl::IDOK)
+        << "Esc answers a box with OK alone";
+}
+
+// A text that names a file or that the user typed is shown as given, never read as markup.
+TEST_F(ApplicationTest, EveryBoxShowsItsTextAsPlainText)
+{
+    const std::string text = "Cannot save \"/opt/<i>Tools/Unit.XML\"\n<b>&amp;</b> 单位";
+    std::vector<std::pair<Qt::TextFormat, QString>> shown;
+    auto read = [&](QWidget *box) {
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        shown.emplace_back(label->textFormat(), label->text());
+        auto *messageBox = static_cast<QMessageBox *>(box);
+        messageBox->button(messageBox->button(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No)->click();
+    };
+    for (vcl::MsgIcon icon : {vcl::MsgIcon::None, vcl::MsgIcon::Warning, vcl::MsgIcon::Information}) {
+        modals.Expect(read);
+        vcl::MessageBox(nullptr, text, "警告", vcl::MsgButtons::Ok, icon);
+    }
+    modals.Expect(read);
+    vcl::MessageBox(nullptr, text, "警告", vcl::MsgButtons::YesNo, vcl::MsgIcon::Question);
+    modals.Expect(read);
+    vcl::Application->ShowException(vcl::Exception(text));
+    ASSERT_EQ(shown.size(), 5u);
+    for (const auto &[format, label] : shown) {
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(label, QString::fromStdString(text));
+    }
+}
+
+// The application object owns the forms it creates; a destroyed main form gives way to the
+// next. One made while another exists stands in for it and, once destroyed, leaves the one
+// it found as it was.
+TEST_F(ApplicationTest, AnApplicationObjectOwnsItsFormsAndHandsBackTheOneItFound)
+{
+    vcl::TApplication *outer = vcl::Application;
+    QPointer<QWidget> first;
+    QPointer<QWidget> second;
+    QPointer<QWidget> third;
+    {
+        vcl::TApplication inner;
+        ASSERT_EQ(vcl::Application, &inner);
+        QWidget *form = nullptr;
+        inner.CreateForm(form);
+        first = form;
+        inner.CreateForm(form);
+        second = form;
+        EXPECT_EQ(inner.MainForm(), first);
+        delete first;
+        EXPECT_EQ(inner.MainForm(), nullptr);
+        inner.CreateForm(form);
+        third = form;
+        EXPECT_EQ(inner.MainForm(), third);
+        inner.SetTitle("另一个程序");
+    }
+    EXPECT_EQ(vcl::Application, outer);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_TRUE(third.isNull());
+    EXPECT_EQ(outer->MainForm(), nullptr);
+    EXPECT_EQ(outer->Title(), "测试程序");
+}
+
+// Arguments that Qt or its web engine would act on have no effect: the form keeps its
+// caption, size and place, and Qt is handed the program's name alone.
+TEST(ApplicationCommandLine, NoArgumentHasAnyEffect)
+{
+    auto run = [](const QStringList &arguments) {
+        QProcess probe;
+        probe.start(QStringLiteral(APP_PROBE), arguments);
+        EXPECT_TRUE(probe.waitForFinished(60000));
+        EXPECT_EQ(probe.exitCode(), 0);
+        return QString::fromUtf8(probe.readAllStandardOutput());
+    };
+    const QString plain = run({});
+    EXPECT_EQ(plain, QStringLiteral("窗体|窗体|40,50 320x240|" APP_PROBE "\n"));
+    EXPECT_EQ(run({"-qwindowtitle", "XYZ", "-qwindowgeometry", "300x200+10+20", "-geometry",
+                   "300x200+10+20", "-title", "XYZ", "--webEngineArgs", "--remote-debugging-port=18299",
+                   "--disable-web-security"}),
+              plain);
 }
 
 struct ThrowingForm : QWidget {

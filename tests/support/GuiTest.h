@@ -1,7 +1,9 @@
 #pragma once
-// Offscreen GUI test support: each test gets a temporary folder, and modal dialogs are
-// answered from a timer. A modal that no test expected is closed and fails the test, so a
-// forgotten dialog never hangs the run.
+// Offscreen GUI test support: each test gets its own application object and a temporary
+// folder, and modal dialogs are answered from a timer. A modal that no test expected is
+// closed and fails the test, so a forgotten dialog never hangs the run.
+#include "Application.h"
+
 #include <QDialog>
 #include <QMessageBox>
 #include <QObject>
@@ -66,6 +68,9 @@ protected:
     QString TempPath(const QString &name) const { return tmp.filePath(name); }
     QTemporaryDir tmp;
     ModalAnswerer modals;
+    // Stands in for the program's application object during the test: the forms the test
+    // creates through it go first, and the one it found is left as it was.
+    vcl::TApplication application;
 };
 
 } // namespace testsupport
