@@ -15,8 +15,8 @@
 #include <libxml/encoding.h>
 #include <libxml/globals.h>
 #include <libxml/SAX2.h>
-#include <libxml/parser.h>
 #include <libxml/entities.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <sys/stat.h>
@@ -120,17 +120,25 @@ const std::vector<uint16_t> &gb2312Bytes()
     static const std::vector<uint16_t> table = [] {
         std::vector<uint16_t> bytes(0x10000);
         for (unsigned lead = 0xA1; lead <= 0xFE; ++lead) {
-            for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) {
-                const unsigned char in[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-                unsigned char out[8];
-                int inlen = 2, outlen = sizeof out;
-                if (gbkToUtf8(out, &outlen, in, &inlen) != 0 || inlen != 2)
-                    continue;
-                size_t i = 0;
+            // A row at a time; a pair that does not decode is skipped.
+            unsigned char row[2 * 94], out[4 * 94];
+            for (unsigned k = 0; k < 94; ++k) {
+                row[2 * k] = static_cast<unsigned char>(lead);
+                row[2 * k + 1] = static_cast<unsigned char>(0xA1 + k);
+            }
+            for (unsigned pair = 0; pair < 94;) {
+                int inlen = static_cast<int>(2 * (94 - pair)), outlen = sizeof out;
+                const int rc = gbkToUtf8(out, &outlen, row + 2 * pair, &inlen);
                 const std::string_view text(reinterpret_cast<const char *>(out), static_cast<size_t>(outlen));
-                const long cp = nextCodePoint(text, i);
-                if (i == text.size() && cp >= 0x80 && cp < 0x10000 && !bytes[static_cast<size_t>(cp)])
-                    bytes[static_cast<size_t>(cp)] = static_cast<uint16_t>(lead << 8 | trail);
+                for (size_t i = 0; i < text.size(); ++pair) {
+                    const long cp = nextCodePoint(text, i);
+                    if (cp < 0)
+                        break;
+                    if (cp >= 0x80 && cp < 0x10000 && !bytes[static_cast<size_t>(cp)])
+                        bytes[static_cast<size_t>(cp)] = static_cast<uint16_t>(lead << 8 | (0xA1 + pair));
+                }
+                if (rc != 0)
+                    ++pair;
             }
         }
         return bytes;
@@ -529,6 +537,11 @@ void checkEntities(const xmlNode *element, size_t &budget, size_t limit)
     }
 }
 
+bool isBlankText(const xmlNode *node)
+{
+    return node->type == XML_TEXT_NODE && xmlIsBlankNode(const_cast<xmlNode *>(node));
+}
+
 // Removes the text nodes that hold only whitespace and checks the entity references, at
 // every level.
 void prepareTree(xmlNode *parent, size_t &budget, size_t limit)
@@ -537,7 +550,7 @@ void prepareTree(xmlNode *parent, size_t &budget, size_t limit)
     xmlNode *child = parent->children;
     while (child) {
         xmlNode *next = child->next;
-        if (child->type == XML_TEXT_NODE && xmlIsBlankNode(child)) {
+        if (isBlankText(child)) {
             xmlUnlinkNode(child);
             xmlFreeNode(child);
         } else if (child->type == XML_ELEMENT_NODE) {
@@ -578,11 +591,6 @@ void checkAttribute(const std::string &name, const std::string &value)
 
 // --- Parsing ---------------------------------------------------------------------------
 
-bool isBlankText(const xmlNode *node)
-{
-    return node->type == XML_TEXT_NODE && xmlIsBlankNode(const_cast<xmlNode *>(node));
-}
-
 // Hands the nodes of a file to a visitor as the parser builds them, and frees them then.
 struct Streamer {
     Streamer(const XmlVisitor &visit, size_t limit) : Visit(visit), Limit(limit), Budget(limit) {}
@@ -593,7 +601,8 @@ struct Streamer {
     xmlParserCtxt *Ctxt = nullptr;
     std::exception_ptr Failure; // the first error of the visitor or of the entity check
 
-    void Call(const std::function<void()> &step)
+    template <class Step>
+    void Call(const Step &step)
     {
         if (Failure)
             return;

@@ -6,8 +6,8 @@
 // under that label). It is written with the GB2312 bytes of a character only where reading
 // those bytes gives that character back, and with a character reference otherwise.
 //
-// Entity references in attribute values expand to at most five times the size of the
-// file (and 1,000,000 bytes in any case); a file beyond that does not load. External
+// Entity references in attribute values expand to at most 1,000,000 bytes or five times
+// the size of the file, whichever is more; a file beyond that does not load. External
 // entities, external DTDs, XInclude and the network are never loaded.
 #include <functional>
 #include <memory>
