@@ -1,32 +1,66 @@
 #include "Unitmanager.h"
 
+#include "Exceptions.h"
 #include "NumText.h"
 #include "XmlDocument.h"
 
+#include <exception>
+
+TName &TName::operator=(std::string text)
+{
+    TNameIndex *index = Index;
+    const void *item = Item;
+    if (index)
+        index->Remove(*this);
+    Text = std::move(text);
+    if (index)
+        index->Add(*this, item);
+    return *this;
+}
+
+void TNameIndex::Add(TName &name, const void *item)
+{
+    name.Index = this;
+    name.Item = item;
+    Items.emplace(name.Text, item);
+}
+
+void TNameIndex::Remove(TName &name)
+{
+    const auto [first, last] = Items.equal_range(name.Text);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == name.Item) {
+            Items.erase(it);
+            break;
+        }
+    }
+    name.Index = nullptr;
+    name.Item = nullptr;
+}
+
 namespace {
 
+// Takes the object over unless its name is taken; yields it, or null when refused.
 template <class T>
-T *findByName(const TOwnedList<T> &list, const std::string &name)
+T *appendNew(TOwnedList<T> &list, std::unique_ptr<T> &item)
 {
-    for (int i = 0; i < list.Count(); ++i)
-        if (list[i]->Name == name)
-            return list[i];
-    return nullptr;
+    if (list.Find(item->Name))
+        return nullptr;
+    T *taken = item.get();
+    list.Add(std::move(item));
+    return taken;
 }
 
 } // namespace
 
 TUnit *TUnitType::FindUnit(const std::string &name) const
 {
-    return findByName(Units, name);
+    return Units.Find(name);
 }
 
 bool TUnitType::AppendUnit(std::unique_ptr<TUnit> &unit)
 {
-    if (FindUnit(unit->Name))
-        return false;
-    Units.Add(std::move(unit));
-    return true;
+    return appendNew(Units, unit) != nullptr;
 }
 
 void TUnitType::GetUnitNames(TStringList &list) const
@@ -38,16 +72,12 @@ void TUnitType::GetUnitNames(TStringList &list) const
 
 TUnitType *TManager::FindUnitType(const std::string &name) const
 {
-    return findByName(UnitTypes, name);
+    return UnitTypes.Find(name);
 }
 
 TUnitType *TManager::AppendUnitType(std::unique_ptr<TUnitType> &group)
 {
-    if (FindUnitType(group->Name))
-        return nullptr;
-    TUnitType *taken = group.get();
-    UnitTypes.Add(std::move(group));
-    return taken;
+    return appendNew(UnitTypes, group);
 }
 
 void TManager::GetVisibleTypeNames(TStringList &list) const
@@ -62,63 +92,90 @@ void TManager::GetVisibleTypeNames(TStringList &list) const
 
 void TManager::SaveToFile(const std::string &fileName) const
 {
-    vcl::XmlDocument doc;
-    vcl::XmlNode root = doc.AddChild("TManager");
-    root.SetAttribute("Version", Version);
-    root.SetAttribute("CopyRight", CopyRight);
-    root.SetAttribute("Remark", Remark);
-    root.SetAttribute("IsAtTop", IsAtTop ? "fsStayOnTop" : "fsNormal");
+    vcl::XmlWriter file;
+    file.StartElement("TManager");
+    file.Attribute("Version", Version);
+    file.Attribute("CopyRight", CopyRight);
+    file.Attribute("Remark", Remark);
+    file.Attribute("IsAtTop", IsAtTop ? "fsStayOnTop" : "fsNormal");
     for (int i = 0; i < UnitTypes.Count(); ++i) {
         const TUnitType *group = UnitTypes[i];
-        vcl::XmlNode groupNode = root.AddChild("TUnitType");
-        groupNode.SetAttribute("Name", group->Name);
-        groupNode.SetAttribute("InternationalUnit", group->InternationalUnit);
-        groupNode.SetAttribute("Visible", group->Visible ? "IsVisible" : "UnVisible");
-        groupNode.SetAttribute("Remark", group->Remark);
+        file.StartElement("TUnitType");
+        file.Attribute("Name", group->Name);
+        file.Attribute("InternationalUnit", group->InternationalUnit);
+        file.Attribute("Visible", group->Visible ? "IsVisible" : "UnVisible");
+        file.Attribute("Remark", group->Remark);
         for (int j = 0; j < group->Units.Count(); ++j) {
             const TUnit *unit = group->Units[j];
-            vcl::XmlNode unitNode = groupNode.AddChild("TUnit");
-            unitNode.SetAttribute("Name", unit->Name);
-            unitNode.SetAttribute("Dynameter", vcl::FloatToStr(unit->Dynameter));
-            unitNode.SetAttribute("Remark", unit->Remark);
+            file.StartElement("TUnit");
+            file.Attribute("Name", unit->Name);
+            file.Attribute("Dynameter", vcl::FloatToStr(unit->Dynameter));
+            file.Attribute("Remark", unit->Remark);
+            file.EndElement();
         }
+        file.EndElement();
     }
-    doc.SetEncoding("GB2312");
-    doc.SaveToFile(fileName);
+    file.EndElement();
+    file.SaveToFile(fileName);
 }
 
+namespace {
+
+// Reads a group element and hands it to the catalogue; yields where its units go. A
+// refused group is kept in refused while its units are read.
+TUnitType *readGroup(TManager &catalogue, const vcl::XmlNode &node, std::unique_ptr<TUnitType> &refused)
+{
+    refused.reset();
+    auto group = std::make_unique<TUnitType>();
+    group->Name = node.Attribute("Name").AsString();
+    group->InternationalUnit = node.Attribute("InternationalUnit").AsString();
+    group->Visible = node.Attribute("Visible").AsString() != "UnVisible";
+    group->Remark = node.Attribute("Remark").AsString();
+    if (TUnitType *taken = catalogue.AppendUnitType(group))
+        return taken;
+    refused = std::move(group);
+    return refused.get();
+}
+
+void readUnit(TUnitType &group, const vcl::XmlNode &node)
+{
+    auto unit = std::make_unique<TUnit>();
+    unit->Name = node.Attribute("Name").AsString();
+    unit->Dynameter = vcl::StrToFloat(node.Attribute("Dynameter").AsString());
+    unit->Remark = node.Attribute("Remark").AsString();
+    group.AppendUnit(unit);
+}
+
+} // namespace
+
+// The file is read as it is parsed, into a new catalogue whose groups replace these at the
+// end: a file that does not parse changes nothing, and an error in a value leaves what was
+// read before it.
 void TManager::LoadFromFile(const std::string &fileName)
 {
-    vcl::XmlDocument doc;
-    doc.LoadFromFile(fileName);
-    UnitTypes.Clear();
-
-    const vcl::XmlNode root = doc.DocumentElement();
-    if (NodeHasAttribute(root, "IsAtTop"))
-        IsAtTop = root.Attribute("IsAtTop").AsString() == "fsStayOnTop";
-
-    const vcl::XmlNodeList groupNodes = root.ChildNodes();
-    for (int i = 0; i < groupNodes.Count(); ++i) {
-        const vcl::XmlNode groupNode = groupNodes[i];
-        auto group = std::make_unique<TUnitType>();
-        group->Name = groupNode.Attribute("Name").AsString();
-        group->InternationalUnit = groupNode.Attribute("InternationalUnit").AsString();
-        group->Visible = groupNode.Attribute("Visible").AsString() != "UnVisible";
-        group->Remark = groupNode.Attribute("Remark").AsString();
-        // A refused group stays in `group`: its units are still read, then it is freed.
-        TUnitType *taken = AppendUnitType(group);
-        TUnitType *target = taken ? taken : group.get();
-
-        const vcl::XmlNodeList unitNodes = groupNode.ChildNodes();
-        for (int j = 0; j < unitNodes.Count(); ++j) {
-            const vcl::XmlNode unitNode = unitNodes[j];
-            auto unit = std::make_unique<TUnit>();
-            unit->Name = unitNode.Attribute("Name").AsString();
-            unit->Dynameter = vcl::StrToFloat(unitNode.Attribute("Dynameter").AsString());
-            unit->Remark = unitNode.Attribute("Remark").AsString();
-            target->AppendUnit(unit);
-        }
+    TManager loaded;
+    loaded.IsAtTop = IsAtTop;
+    TUnitType *group = nullptr;
+    std::unique_ptr<TUnitType> refused;
+    std::exception_ptr failure;
+    try {
+        vcl::ReadXmlFile(fileName, [&](const vcl::XmlNode &node, int depth) {
+            if (depth == 0 && NodeHasAttribute(node, "IsAtTop"))
+                loaded.IsAtTop = node.Attribute("IsAtTop").AsString() == "fsStayOnTop";
+            else if (depth == 1)
+                group = readGroup(loaded, node, refused);
+            else if (depth == 2)
+                readUnit(*group, node);
+        });
+    } catch (const vcl::EDOMParseError &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
     }
+    UnitTypes.Swap(loaded.UnitTypes);
+    IsAtTop = loaded.IsAtTop;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool NodeHasAttribute(const vcl::XmlNode &node, const std::string &name)

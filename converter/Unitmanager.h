@@ -1,9 +1,13 @@
 #pragma once
 // The unit catalogue: units, unit groups and the catalogue that owns them, with the
 // catalogue file Unit.XML. Plain C++; texts are UTF-8.
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,7 +15,57 @@ namespace vcl {
 class XmlNode;
 }
 
-// An ordered list that owns its entries: Delete and Clear free, Move frees nothing.
+class TNameIndex;
+
+// The name of a unit or group: a text that keeps the name index of the list holding its
+// object in step, so that a rename through the field is seen by every later lookup.
+class TName {
+public:
+    TName() = default;
+    TName(std::string text) : Text(std::move(text)) {}
+    TName(const char *text) : Text(text) {}
+    TName(const TName &other) : Text(other.Text) {}
+    TName &operator=(const TName &other) { return *this = other.Text; }
+    TName &operator=(const char *text) { return *this = std::string(text); }
+    TName &operator=(std::string text);
+    ~TName() = default;
+
+    operator const std::string &() const { return Text; }
+    const std::string &str() const { return Text; }
+
+    friend bool operator==(const TName &a, const TName &b) { return a.Text == b.Text; }
+    friend bool operator==(const TName &a, const std::string &b) { return a.Text == b; }
+    friend bool operator==(const TName &a, const char *b) { return a.Text == b; }
+    friend std::string operator+(const TName &a, const std::string &b) { return a.Text + b; }
+    friend std::string operator+(const std::string &a, const TName &b) { return a + b.Text; }
+    friend std::string operator+(const TName &a, const char *b) { return a.Text + b; }
+    friend std::string operator+(const char *a, const TName &b) { return a + b.Text; }
+    friend std::ostream &operator<<(std::ostream &out, const TName &name) { return out << name.Text; }
+
+private:
+    friend class TNameIndex;
+    std::string Text;
+    TNameIndex *Index = nullptr; // of the list that holds the object
+    const void *Item = nullptr;  // the object
+};
+
+// The objects of one list by name. A name may stand more than once after a rename.
+class TNameIndex {
+public:
+    void Add(TName &name, const void *item);
+    void Remove(TName &name);
+    void Clear() { Items.clear(); }
+    // Every object of that name, in no order.
+    auto Find(const std::string &name) const { return Items.equal_range(name); }
+
+private:
+    friend class TName;
+    // Keys view the Text of the names, which stay in their objects while listed.
+    std::unordered_multimap<std::string_view, const void *> Items;
+};
+
+// An ordered list that owns its entries and finds them by name: Delete and Clear free,
+// Move frees nothing.
 template <class T>
 class TOwnedList {
 public:
@@ -24,7 +78,12 @@ public:
                 return static_cast<int>(i);
         return -1;
     }
-    void Delete(int index) { Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(checked(index))); }
+    void Delete(int index)
+    {
+        const size_t i = checked(index);
+        Index->Remove(Items[i]->Name);
+        Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     void Move(int from, int to)
     {
         const size_t f = checked(from), t = checked(to);
@@ -32,8 +91,41 @@ public:
         Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(f));
         Items.insert(Items.begin() + static_cast<std::ptrdiff_t>(t), std::move(item));
     }
-    void Clear() { Items.clear(); }
-    void Add(std::unique_ptr<T> item) { Items.push_back(std::move(item)); }
+    void Clear()
+    {
+        Index->Clear();
+        Items.clear();
+    }
+    void Add(std::unique_ptr<T> item)
+    {
+        Items.push_back(nullptr);
+        try {
+            Index->Add(item->Name, item.get());
+        } catch (...) {
+            Items.pop_back();
+            throw;
+        }
+        Items.back() = std::move(item);
+    }
+    // Exchanges the entries of the two lists.
+    void Swap(TOwnedList &other) noexcept
+    {
+        Items.swap(other.Items);
+        Index.swap(other.Index);
+    }
+    // The first entry whose Name equals name; null when there is none.
+    T *Find(const std::string &name) const
+    {
+        const auto [first, last] = Index->Find(name);
+        if (first == last)
+            return nullptr;
+        if (std::next(first) == last)
+            return static_cast<T *>(const_cast<void *>(first->second));
+        for (const auto &item : Items)
+            if (item->Name == name)
+                return item.get();
+        return nullptr;
+    }
 
 private:
     size_t checked(int index) const
@@ -43,6 +135,7 @@ private:
         return static_cast<size_t>(index);
     }
     std::vector<std::unique_ptr<T>> Items;
+    std::unique_ptr<TNameIndex> Index = std::make_unique<TNameIndex>(); // stays put when lists swap
 };
 
 // The string list that the name lists are filled into.
@@ -50,7 +143,7 @@ using TStringList = std::vector<std::string>;
 
 class TUnit {
 public:
-    std::string Name = "未知单位";
+    TName Name = "未知单位";
     double Dynameter = 1.0;
     std::string Remark;
 };
@@ -58,7 +151,7 @@ public:
 class TUnitType {
 public:
     TOwnedList<TUnit> Units;
-    std::string Name = "未知类型";
+    TName Name = "未知类型";
     std::string InternationalUnit;
     std::string Remark;
     bool Visible = true;

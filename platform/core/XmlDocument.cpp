@@ -2,9 +2,11 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string_view>
 
@@ -12,6 +14,8 @@
 #include <iconv.h>
 #include <libxml/encoding.h>
 #include <libxml/globals.h>
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -22,30 +26,60 @@ namespace vcl {
 
 namespace {
 
-// --- The GB2312 label: read as GBK, written as strict GB2312 ------------------------------
+// --- UTF-8 ---------------------------------------------------------------------------
 
-// Per-thread converters; the handler functions of libxml2 carry no context.
-struct Converters {
+constexpr long Truncated = -2;
+
+// The code point of the UTF-8 sequence at s[i], moving i past it. -1 for a sequence that
+// is not well-formed (overlong, a surrogate, beyond U+10FFFF), Truncated when s ends
+// inside it; i then stays.
+long nextCodePoint(std::string_view s, size_t &i)
+{
+    const auto lead = static_cast<unsigned char>(s[i]);
+    size_t n = 1;
+    long cp = lead;
+    if (lead >= 0xF0 && lead < 0xF8) {
+        n = 4;
+        cp = lead & 0x07;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        n = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xC0 && lead < 0xE0) {
+        n = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0x80) {
+        return -1;
+    }
+    if (i + n > s.size())
+        return Truncated;
+    for (size_t k = 1; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xC0) != 0x80)
+            return -1;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr long Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < Least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return -1;
+    i += n;
+    return cp;
+}
+
+// --- The GB2312 label: read as GBK, written as its exact inverse ------------------------
+
+// Per-thread converter; the handler functions of libxml2 carry no context.
+struct Converter {
     iconv_t FromGbk = iconv_open("UTF-8", "GBK");
-    iconv_t ToGb2312 = iconv_open("GB2312", "UTF-8");
-    ~Converters()
+    ~Converter()
     {
         if (FromGbk != reinterpret_cast<iconv_t>(-1))
             iconv_close(FromGbk);
-        if (ToGb2312 != reinterpret_cast<iconv_t>(-1))
-            iconv_close(ToGb2312);
     }
 };
 
-Converters &converters()
-{
-    thread_local Converters value;
-    return value;
-}
-
 // libxml2's convention: 0 done, -1 output full, -2 a character that cannot be converted
 // (*inlen then stops before it), -3 input that ends inside a character.
-int convert(iconv_t cd, unsigned char *out, int *outlen, const unsigned char *in, int *inlen)
+int gbkToUtf8(unsigned char *out, int *outlen, const unsigned char *in, int *inlen)
 {
     if (!out || !outlen || !in || !inlen) {
         if (outlen)
@@ -54,6 +88,8 @@ int convert(iconv_t cd, unsigned char *out, int *outlen, const unsigned char *in
             *inlen = 0;
         return 0;
     }
+    thread_local Converter converter;
+    const iconv_t cd = converter.FromGbk;
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         *outlen = 0;
         *inlen = 0;
@@ -77,14 +113,87 @@ int convert(iconv_t cd, unsigned char *out, int *outlen, const unsigned char *in
     return 0;
 }
 
-int gbkToUtf8(unsigned char *out, int *outlen, const unsigned char *in, int *inlen)
+// For each character of the Basic Multilingual Plane, the two bytes of the GB2312 range
+// (A1A1 to FEFE) that the reader decodes to it; 0 when there are none.
+const std::vector<uint16_t> &gb2312Bytes()
 {
-    return convert(converters().FromGbk, out, outlen, in, inlen);
+    static const std::vector<uint16_t> table = [] {
+        std::vector<uint16_t> bytes(0x10000);
+        for (unsigned lead = 0xA1; lead <= 0xFE; ++lead) {
+            // A row at a time; a pair that does not decode is skipped.
+            unsigned char row[2 * 94], out[4 * 94];
+            for (unsigned k = 0; k < 94; ++k) {
+                row[2 * k] = static_cast<unsigned char>(lead);
+                row[2 * k + 1] = static_cast<unsigned char>(0xA1 + k);
+            }
+            for (unsigned pair = 0; pair < 94;) {
+                int inlen = static_cast<int>(2 * (94 - pair)), outlen = sizeof out;
+                const int rc = gbkToUtf8(out, &outlen, row + 2 * pair, &inlen);
+                const std::string_view text(reinterpret_cast<const char *>(out), static_cast<size_t>(outlen));
+                for (size_t i = 0; i < text.size(); ++pair) {
+                    const long cp = nextCodePoint(text, i);
+                    if (cp < 0)
+                        break;
+                    if (cp >= 0x80 && cp < 0x10000 && !bytes[static_cast<size_t>(cp)])
+                        bytes[static_cast<size_t>(cp)] = static_cast<uint16_t>(lead << 8 | (0xA1 + pair));
+                }
+                if (rc != 0)
+                    ++pair;
+            }
+        }
+        return bytes;
+    }();
+    return table;
+}
+
+// Appends the character in GB2312; false when reading GB2312 could not give it back.
+bool appendGb2312(long cp, std::string &out)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+        return true;
+    }
+    const uint16_t bytes = cp < 0x10000 ? gb2312Bytes()[static_cast<size_t>(cp)] : 0;
+    if (!bytes)
+        return false;
+    out += static_cast<char>(bytes >> 8);
+    out += static_cast<char>(bytes & 0xFF);
+    return true;
 }
 
 int utf8ToGb2312(unsigned char *out, int *outlen, const unsigned char *in, int *inlen)
 {
-    return convert(converters().ToGb2312, out, outlen, in, inlen);
+    if (!out || !outlen || !in || !inlen) {
+        if (outlen)
+            *outlen = 0;
+        if (inlen)
+            *inlen = 0;
+        return 0;
+    }
+    const std::string_view text(reinterpret_cast<const char *>(in), static_cast<size_t>(*inlen));
+    const size_t room = static_cast<size_t>(*outlen);
+    std::string bytes;
+    size_t i = 0;
+    int rc = 0;
+    while (i < text.size() && rc == 0) {
+        size_t next = i;
+        const long cp = nextCodePoint(text, next);
+        const size_t before = bytes.size();
+        if (cp == Truncated)
+            rc = -3;
+        else if (cp < 0 || !appendGb2312(cp, bytes))
+            rc = -2;
+        else if (bytes.size() > room)
+            rc = -1;
+        else
+            i = next;
+        if (rc != 0)
+            bytes.resize(before);
+    }
+    std::memcpy(out, bytes.data(), bytes.size());
+    *outlen = static_cast<int>(bytes.size());
+    *inlen = static_cast<int>(i);
+    return rc;
 }
 
 void initialize()
@@ -181,53 +290,19 @@ const xmlChar *x(const std::string &text)
     return reinterpret_cast<const xmlChar *>(text.c_str());
 }
 
-std::string takeXmlString(xmlChar *text)
+bool isXmlChar(long cp)
 {
-    std::string result = text ? reinterpret_cast<const char *>(text) : "";
-    xmlFree(text);
-    return result;
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xFFFD && (cp < 0xD800 || cp > 0xDFFF)) ||
+           (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
 // Well-formed UTF-8 of characters that XML 1.0 allows (no NUL, no other control
 // characters than tab, line feed and carriage return).
 bool isXmlText(std::string_view s)
 {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        uint32_t cp = 0;
-        size_t n = 0;
-        if (lead < 0x80) {
-            cp = lead;
-            n = 1;
-        } else if ((lead & 0xE0) == 0xC0) {
-            cp = lead & 0x1Fu;
-            n = 2;
-        } else if ((lead & 0xF0) == 0xE0) {
-            cp = lead & 0x0Fu;
-            n = 3;
-        } else if ((lead & 0xF8) == 0xF0) {
-            cp = lead & 0x07u;
-            n = 4;
-        } else {
+    for (size_t i = 0; i < s.size();)
+        if (!isXmlChar(nextCodePoint(s, i)))
             return false;
-        }
-        if (i + n > s.size())
-            return false;
-        for (size_t k = 1; k < n; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000))
-            return false;
-        const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
-                             (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
-        if (!allowed)
-            return false;
-        i += n;
-    }
     return true;
 }
 
@@ -254,30 +329,24 @@ std::string attributeName(const xmlAttr *attr)
     return qualifiedName(attr->ns ? attr->ns->prefix : nullptr, attr->name);
 }
 
+bool hasName(const xmlAttr *attr, std::string_view name)
+{
+    const char *local = reinterpret_cast<const char *>(attr->name);
+    if (!attr->ns || !attr->ns->prefix)
+        return name == local;
+    const std::string_view prefix = reinterpret_cast<const char *>(attr->ns->prefix);
+    return name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix && name[prefix.size()] == ':' &&
+           name.substr(prefix.size() + 1) == local;
+}
+
 const xmlAttr *findAttribute(const xmlNode *node, const std::string &name)
 {
     if (!node || node->type != XML_ELEMENT_NODE)
         return nullptr;
     for (const xmlAttr *attr = node->properties; attr; attr = attr->next)
-        if (attributeName(attr) == name)
+        if (hasName(attr, name))
             return attr;
     return nullptr;
-}
-
-// Removes the text nodes that hold only whitespace, at every level.
-void dropBlankText(xmlNode *parent)
-{
-    xmlNode *child = parent->children;
-    while (child) {
-        xmlNode *next = child->next;
-        if (child->type == XML_TEXT_NODE && xmlIsBlankNode(child)) {
-            xmlUnlinkNode(child);
-            xmlFreeNode(child);
-        } else if (child->type == XML_ELEMENT_NODE) {
-            dropBlankText(child);
-        }
-        child = next;
-    }
 }
 
 // --- Files -----------------------------------------------------------------------------
@@ -344,6 +413,26 @@ int writeAll(int fd, std::string_view data)
     throw EDOMParseError(line > 0 ? reason + " (line " + std::to_string(line) + ")" : reason, reason, line);
 }
 
+// The whole file, for the parser.
+std::string readInput(const std::string &fileName)
+{
+    std::string data;
+    if (const int error = readFile(fileName, data))
+        loadFailed("Cannot read \"" + fileName + "\": " + errnoText(error));
+    if (data.size() > static_cast<size_t>(INT32_MAX))
+        loadFailed("Cannot read \"" + fileName + "\": the file is too large");
+    return data;
+}
+
+// Raises the first cause that errors hold.
+[[noreturn]] void parseFailed(const ErrorCollector &errors, const std::string &fileName)
+{
+    const ErrorCollector::Entry *cause = errors.Cause();
+    if (!cause)
+        loadFailed("The file \"" + fileName + "\" is not an XML document");
+    loadFailed(cause->Message, errors.LineOf(cause));
+}
+
 [[noreturn]] void saveFailed(const std::string &fileName, const std::string &reason)
 {
     throw EXMLDocError("Cannot save \"" + fileName + "\": " + reason);
@@ -389,6 +478,216 @@ void replaceFile(const std::string &fileName, std::string_view data)
         ::unlink(temp.c_str());
         saveFailed(fileName, errnoText(error));
     }
+}
+
+// --- Entities in attribute values --------------------------------------------------------
+
+// What libxml2 charges for each expanded reference, and the most it lets entity
+// references expand to: 5 times the input, 1,000,000 bytes in any case.
+constexpr size_t ReferenceCost = 20;
+constexpr size_t MaxEntityDepth = 40;
+
+size_t entityLimit(size_t fileSize)
+{
+    return std::max<size_t>(1000000, 5 * fileSize);
+}
+
+// Appends the text of a node list with entity references expanded. budget is what entity
+// text may still take; false when it would run out.
+bool appendText(const xmlNode *list, std::string &out, size_t &budget, size_t depth = 0)
+{
+    for (const xmlNode *node = list; node; node = node->next) {
+        if (node->type == XML_TEXT_NODE && node->content) {
+            const size_t length = std::strlen(reinterpret_cast<const char *>(node->content));
+            if (depth > 0 && length > budget)
+                return false;
+            budget -= depth > 0 ? length : 0;
+            out.append(reinterpret_cast<const char *>(node->content), length);
+        } else if (node->type == XML_ENTITY_REF_NODE) {
+            const xmlEntity *entity = xmlGetDocEntity(node->doc, node->name);
+            if (!entity)
+                continue;
+            if (depth >= MaxEntityDepth || budget < ReferenceCost)
+                return false;
+            budget -= ReferenceCost;
+            if (!appendText(entity->children, out, budget, depth + 1))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool hasReference(const xmlNode *list)
+{
+    for (const xmlNode *node = list; node; node = node->next)
+        if (node->type == XML_ENTITY_REF_NODE)
+            return true;
+    return false;
+}
+
+// Raises EDOMParseError when the attribute values of the element expand entity references
+// beyond what is left of budget, out of limit.
+void checkEntities(const xmlNode *element, size_t &budget, size_t limit)
+{
+    for (const xmlAttr *attr = element->properties; attr; attr = attr->next) {
+        std::string text;
+        if (hasReference(attr->children) && !appendText(attr->children, text, budget))
+            loadFailed("Entity references expand to more than " + std::to_string(limit) + " bytes",
+                       static_cast<int>(xmlGetLineNo(element)));
+    }
+}
+
+bool isBlankText(const xmlNode *node)
+{
+    return node->type == XML_TEXT_NODE && xmlIsBlankNode(const_cast<xmlNode *>(node));
+}
+
+// Removes the text nodes that hold only whitespace and checks the entity references, at
+// every level.
+void prepareTree(xmlNode *parent, size_t &budget, size_t limit)
+{
+    checkEntities(parent, budget, limit);
+    xmlNode *child = parent->children;
+    while (child) {
+        xmlNode *next = child->next;
+        if (isBlankText(child)) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            prepareTree(child, budget, limit);
+        }
+        child = next;
+    }
+}
+
+// --- Writing ---------------------------------------------------------------------------
+
+// The value as libxml2 writes an attribute value into a GB2312 document.
+void appendAttributeValue(std::string &out, std::string_view value)
+{
+    for (size_t i = 0; i < value.size();) {
+        const long cp = nextCodePoint(value, i);
+        switch (cp) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default:
+            if (!appendGb2312(cp, out))
+                out += "&#" + std::to_string(cp) + ";";
+        }
+    }
+}
+
+void checkAttribute(const std::string &name, const std::string &value)
+{
+    checkName(name, "attribute");
+    if (!isXmlText(value))
+        throw EXMLDocError("The value of the attribute \"" + name + "\" holds a character that XML does not allow");
+}
+
+// --- Parsing ---------------------------------------------------------------------------
+
+// Hands the nodes of a file to a visitor as the parser builds them, and frees them then.
+struct Streamer {
+    Streamer(const XmlVisitor &visit, size_t limit) : Visit(visit), Limit(limit), Budget(limit) {}
+
+    const XmlVisitor &Visit;
+    size_t Limit;
+    size_t Budget;
+    xmlParserCtxt *Ctxt = nullptr;
+    std::exception_ptr Failure; // the first error of the visitor or of the entity check
+
+    template <class Step>
+    void Call(const Step &step)
+    {
+        if (Failure)
+            return;
+        try {
+            step();
+        } catch (...) {
+            Failure = std::current_exception();
+        }
+    }
+    // Visits and frees the children of parent before until, which are no elements:
+    // the elements among them have been freed at their end.
+    void Flush(xmlNode *parent, const xmlNode *until, int depth)
+    {
+        while (parent->children && parent->children != until) {
+            xmlNode *child = parent->children;
+            if (!isBlankText(child))
+                Call([&] { Visit(XmlNode(child), depth); });
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        }
+    }
+    void Started(xmlNode *element, int depth)
+    {
+        if (depth > 0)
+            Flush(element->parent, element, depth);
+        Call([&] {
+            checkEntities(element, Budget, Limit);
+            Visit(XmlNode(element), depth);
+        });
+    }
+    void Ended(xmlNode *element, int depth)
+    {
+        Flush(element, nullptr, depth + 1);
+        if (depth > 0) {
+            xmlUnlinkNode(element);
+            xmlFreeNode(element);
+        }
+    }
+
+    // The streamer of the document's own parser; null for the parsers of entity content.
+    static Streamer *Of(void *ctx)
+    {
+        auto *ctxt = static_cast<xmlParserCtxt *>(ctx);
+        auto *streamer = static_cast<Streamer *>(ctxt->_private);
+        return streamer && streamer->Ctxt == ctxt ? streamer : nullptr;
+    }
+    static void StartElement(void *ctx, const xmlChar *name, const xmlChar *prefix, const xmlChar *uri, int namespaceCount,
+                             const xmlChar **namespaces, int attributeCount, int defaulted, const xmlChar **attributes)
+    {
+        xmlSAX2StartElementNs(ctx, name, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted, attributes);
+        auto *ctxt = static_cast<xmlParserCtxt *>(ctx);
+        if (Streamer *streamer = Of(ctx); streamer && ctxt->node)
+            streamer->Started(ctxt->node, ctxt->nodeNr - 1);
+    }
+    static void EndElement(void *ctx, const xmlChar *name, const xmlChar *prefix, const xmlChar *uri)
+    {
+        auto *ctxt = static_cast<xmlParserCtxt *>(ctx);
+        xmlNode *element = ctxt->node;
+        xmlSAX2EndElementNs(ctx, name, prefix, uri);
+        if (Streamer *streamer = Of(ctx); streamer && element)
+            streamer->Ended(element, ctxt->nodeNr);
+    }
+};
+
+// Parses the file's data into a document. With a streamer, the nodes go to it as they are
+// parsed, and the document keeps its root element alone.
+std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> parse(const std::string &fileName, const std::string &data, Streamer *streamer)
+{
+    initialize();
+    ErrorCollector errors;
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    if (!ctxt)
+        loadFailed("Out of memory");
+    if (streamer) {
+        streamer->Ctxt = ctxt.get();
+        ctxt->_private = streamer;
+        ctxt->sax->startElementNs = Streamer::StartElement;
+        ctxt->sax->endElementNs = Streamer::EndElement;
+    }
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+        xmlCtxtReadMemory(ctxt.get(), data.data(), static_cast<int>(data.size()), fileName.c_str(), nullptr, XML_PARSE_NONET),
+        xmlFreeDoc);
+    if (!doc || !ctxt->wellFormed || !xmlDocGetRootElement(doc.get()))
+        parseFailed(errors, fileName);
+    return doc;
 }
 
 } // namespace
@@ -453,16 +752,17 @@ Variant XmlNode::Attribute(const std::string &name) const
     const xmlAttr *attr = findAttribute(Node, name);
     if (!attr)
         return Variant();
-    return Variant(takeXmlString(xmlNodeListGetString(Node->doc, attr->children, 1)));
+    std::string text;
+    size_t unlimited = SIZE_MAX; // the load has checked the entity references
+    appendText(attr->children, text, unlimited);
+    return Variant(std::move(text));
 }
 
 void XmlNode::SetAttribute(const std::string &name, const std::string &value)
 {
     if (!IsElement())
         throw EXMLDocError("Cannot set the attribute \"" + name + "\" here");
-    checkName(name, "attribute");
-    if (!isXmlText(value))
-        throw EXMLDocError("The value of the attribute \"" + name + "\" holds a character that XML does not allow");
+    checkAttribute(name, value);
     if (!xmlSetProp(Node, x(name), x(value)))
         throw EXMLDocError("Cannot set the attribute \"" + name + "\"");
 }
@@ -544,26 +844,73 @@ void XmlDocument::SaveToFile(const std::string &fileName) const
 
 void XmlDocument::LoadFromFile(const std::string &fileName)
 {
-    std::string data;
-    if (const int error = readFile(fileName, data))
-        loadFailed("Cannot read \"" + fileName + "\": " + errnoText(error));
-    if (data.size() > static_cast<size_t>(INT32_MAX))
-        loadFailed("Cannot read \"" + fileName + "\": the file is too large");
-
-    ErrorCollector errors;
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
-    if (!ctxt)
-        loadFailed("Out of memory");
-    std::unique_ptr<_xmlDoc, FreeDoc> doc(
-        xmlCtxtReadMemory(ctxt.get(), data.data(), static_cast<int>(data.size()), fileName.c_str(), nullptr, XML_PARSE_NONET));
-    if (!doc || !ctxt->wellFormed || !xmlDocGetRootElement(doc.get())) {
-        const ErrorCollector::Entry *cause = errors.Cause();
-        if (!cause)
-            loadFailed("The file \"" + fileName + "\" is not an XML document");
-        loadFailed(cause->Message, errors.LineOf(cause));
-    }
-    dropBlankText(xmlDocGetRootElement(doc.get()));
+    const std::string data = readInput(fileName);
+    std::unique_ptr<_xmlDoc, FreeDoc> doc(parse(fileName, data, nullptr).release());
+    const size_t limit = entityLimit(data.size());
+    size_t budget = limit;
+    prepareTree(xmlDocGetRootElement(doc.get()), budget, limit);
     Doc = std::move(doc);
+}
+
+// --- ReadXmlFile -----------------------------------------------------------------------
+
+void ReadXmlFile(const std::string &fileName, const XmlVisitor &visit)
+{
+    const std::string data = readInput(fileName);
+    Streamer streamer(visit, entityLimit(data.size()));
+    parse(fileName, data, &streamer);
+    if (streamer.Failure)
+        std::rethrow_exception(streamer.Failure);
+}
+
+// --- XmlWriter -------------------------------------------------------------------------
+
+XmlWriter::XmlWriter() : Text("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n") {}
+
+void XmlWriter::StartElement(const std::string &tagName)
+{
+    if (Open.empty() && HasRoot)
+        throw EXMLDocError("Only one top level element is allowed in an XML document");
+    checkName(tagName, "element");
+    if (InStartTag)
+        Text += '>';
+    Text += '<';
+    Text += tagName;
+    Open.push_back(tagName);
+    InStartTag = HasRoot = true;
+}
+
+void XmlWriter::Attribute(const std::string &name, const std::string &value)
+{
+    if (!InStartTag)
+        throw EXMLDocError("Cannot set the attribute \"" + name + "\" here");
+    checkAttribute(name, value);
+    Text += ' ';
+    Text += name;
+    Text += "=\"";
+    appendAttributeValue(Text, value);
+    Text += '"';
+}
+
+void XmlWriter::EndElement()
+{
+    if (Open.empty())
+        throw EXMLDocError("No element is open");
+    if (InStartTag)
+        Text += "/>";
+    else
+        Text += "</" + Open.back() + ">";
+    Open.pop_back();
+    InStartTag = false;
+    if (Open.empty())
+        Text += '\n';
+}
+
+void XmlWriter::SaveToFile(const std::string &fileName) const
+{
+    if (!HasRoot || !Open.empty())
+        saveFailed(fileName, "the document is not complete");
+    replaceFile(fileName, Text);
 }
 
 } // namespace vcl

@@ -3,8 +3,13 @@
 // encoding, or load one from a file and walk its nodes. Texts are UTF-8.
 //
 // A document labelled GB2312 is read as GBK (its superset that Windows programs write
-// under that label) and written as strict GB2312, with a character reference for every
-// character that GB2312 cannot hold.
+// under that label). It is written with the GB2312 bytes of a character only where reading
+// those bytes gives that character back, and with a character reference otherwise.
+//
+// Entity references in attribute values expand to at most 1,000,000 bytes or five times
+// the size of the file, whichever is more; a file beyond that does not load. External
+// entities, external DTDs, XInclude and the network are never loaded.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +103,36 @@ private:
         void operator()(_xmlDoc *doc) const;
     };
     std::unique_ptr<_xmlDoc, FreeDoc> Doc;
+};
+
+// Parses a file as XmlDocument::LoadFromFile does, without keeping its tree, for files
+// too large to hold as one. The root element and every node below it go to visit in
+// document order with their depth (0 for the root), and are freed after: an element
+// with its attributes, before its child nodes. Text that is only whitespace does not
+// come. Raises the errors of LoadFromFile; once visit raises an error, no more nodes come,
+// and the error is raised again when the rest of the file has parsed without one.
+using XmlVisitor = std::function<void(const XmlNode &node, int depth)>;
+void ReadXmlFile(const std::string &fileName, const XmlVisitor &visit);
+
+// Writes a document of elements and attributes straight into GB2312 text, the way
+// XmlDocument::SaveToFile writes it, without building a tree first.
+class XmlWriter {
+public:
+    XmlWriter();
+
+    // Opens an element: the root, or a child of the open element.
+    void StartElement(const std::string &tagName);
+    // Adds an attribute to the element just opened; each name once.
+    void Attribute(const std::string &name, const std::string &value);
+    void EndElement();
+    // Writes the text atomically, as XmlDocument::SaveToFile does.
+    void SaveToFile(const std::string &fileName) const;
+
+private:
+    std::string Text;
+    std::vector<std::string> Open;
+    bool InStartTag = false;
+    bool HasRoot = false;
 };
 
 } // namespace vcl

@@ -138,4 +138,49 @@ TEST(Catalogue, MoveKeepsEveryGroupAndDeleteRemovesByPosition)
     EXPECT_EQ(m.UnitTypes.Count(), 0);
 }
 
+TEST(Catalogue, LookupsFollowRenamesMovesAndDeletes)
+{
+    TManager m;
+    for (const char *n : {"A", "B", "C"})
+        append(m, n);
+    TUnitType *a = m.UnitTypes[0], *b = m.UnitTypes[1], *c = m.UnitTypes[2];
+
+    b->Name = "A"; // two equal names: every lookup yields the first
+    EXPECT_EQ(m.FindUnitType("A"), a);
+    EXPECT_EQ(m.FindUnitType("B"), nullptr);
+    EXPECT_EQ(append(m, "A"), nullptr);
+    m.UnitTypes.Move(1, 0);
+    EXPECT_EQ(m.FindUnitType("A"), b);
+    m.UnitTypes.Delete(0);
+    EXPECT_EQ(m.FindUnitType("A"), a);
+    a->Name = std::string("Z");
+    EXPECT_EQ(m.FindUnitType("A"), nullptr);
+    EXPECT_EQ(m.FindUnitType("Z"), a);
+    const TUnitType *retaken = append(m, "A");
+    EXPECT_EQ(retaken, m.UnitTypes[2]) << "a freed name can be taken again";
+
+    for (const char *n : {"x", "y"}) {
+        auto u = unit(n);
+        c->AppendUnit(u);
+    }
+    TUnit *x = c->Units[0], *y = c->Units[1];
+    y->Name = x->Name;
+    EXPECT_EQ(c->FindUnit("x"), x);
+    EXPECT_EQ(c->FindUnit("y"), nullptr);
+    auto again = unit("x");
+    EXPECT_FALSE(c->AppendUnit(again));
+    c->Units.Delete(0);
+    EXPECT_EQ(c->FindUnit("x"), y);
+    x = nullptr;
+
+    TUnit copy = *y; // a copy belongs to no list
+    copy.Name = "w";
+    EXPECT_EQ(c->FindUnit("x"), y);
+    EXPECT_EQ(c->FindUnit("w"), nullptr);
+
+    m.UnitTypes.Clear();
+    EXPECT_EQ(m.FindUnitType("Z"), nullptr);
+    EXPECT_NE(append(m, "Z"), nullptr);
+}
+
 } // namespace

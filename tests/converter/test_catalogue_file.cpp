@@ -241,8 +241,10 @@ TEST_F(CatalogueFileTest, SaveIntoAFileAsFolderRaises)
 enum class Error { None, Parse, Null, Convert };
 
 struct ReadCase {
-    ReadCase(std::string name, std::string bytes, std::string state, Error error = Error::None, std::string message = "")
-        : name(std::move(name)), bytes(std::move(bytes)), state(std::move(state)), error(error), message(std::move(message))
+    ReadCase(std::string name, std::string bytes, std::string state, Error error = Error::None, std::string message = "",
+             bool onTop = false)
+        : name(std::move(name)), bytes(std::move(bytes)), state(std::move(state)), error(error), message(std::move(message)),
+          onTop(onTop)
     {
     }
     std::string name;
@@ -250,6 +252,7 @@ struct ReadCase {
     std::string state; // the catalogue afterwards, as describe() gives it
     Error error;
     std::string message; // checked when not empty
+    bool onTop;          // the catalogue's IsAtTop before
 };
 void PrintTo(const ReadCase &k, std::ostream *os)
 {
@@ -268,6 +271,14 @@ std::string root(const std::string &content, const std::string &attributes = "",
 {
     return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?><TManager Version='1.0'" + attributes + ">" + content +
            "</TManager>";
+}
+
+std::string repeat(const std::string &text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
 }
 
 const std::string Null = "Could not convert variant of type (Null) into type (String)";
@@ -314,6 +325,9 @@ std::vector<ReadCase> readCases()
               "<TUnit Remark='u' Dynameter='4' Name='t' Other=''/></TUnitType>"),
          "normal | M(kg,h,r) t=4/u"},
         {"IsAtTopNormal", root("", " IsAtTop='fsNormal'"), "normal"},
+        {"IsAtTopNormalClearsTop", root("", " IsAtTop='fsNormal'"), "normal", Error::None, "", true},
+        {"FailedLoadKeepsTheIsAtTopItRead", root(group("A", unit("a", "x")), " IsAtTop='fsNormal'"), "normal | A(m,v,)",
+         Error::Convert, "'x' is not a valid floating point value", true},
         {"IsAtTopEmpty", root("", " IsAtTop=''"), "normal"},
         {"IsAtTopOtherCase", root("", " IsAtTop='fsstayontop'"), "normal"},
         {"IsAtTopWithBlank", root("", " IsAtTop='fsStayOnTop '"), "normal"},
@@ -329,7 +343,13 @@ std::vector<ReadCase> readCases()
          "normal | µm(é,v,)"},
         {"GbkUnderGb2312Label", recode(root(group("镕铁", unit("长度")), "", "GB2312"), "UTF-8", "GBK"),
          "normal | 镕铁(m,v,) 长度=1"},
-        {"NotWellFormed", root(group("A")).substr(0, 60), "normal | Old(m,v,) old=1", Error::Parse},
+        {"NotWellFormed", "<TManager IsAtTop='fsStayOnTop'>" + group("A", unit("a")), "normal | Old(m,v,) old=1", Error::Parse},
+        {"SmallEntities", "<!DOCTYPE TManager [<!ENTITY m \"&#x7C73;\">]><TManager>" + group("A&amp;B", unit("&m;&m;")) + "</TManager>",
+         "normal | A&B(m,v,) 米米=1"},
+        {"EntitiesBeyondTheLimit",
+         "<!DOCTYPE TManager [<!ENTITY e \"" + std::string(10000, 'x') + "\">]><TManager IsAtTop='fsStayOnTop'>" +
+             group("A", unit(repeat("&e;", 200))) + "</TManager>",
+         "normal | Old(m,v,) old=1", Error::Parse, "Entity references expand to more than 1000000 bytes (line 1)"},
         {"EmptyFile", "", "normal | Old(m,v,) old=1", Error::Parse, "Document is empty (line 1)"},
     };
 }
@@ -341,6 +361,7 @@ TEST_P(CatalogueReadTest, ReadsOrRaises)
     const ReadCase &k = GetParam();
     Write(k.bytes);
     TManager m;
+    m.IsAtTop = k.onTop;
     addUnit(addGroup(m, "Old"), "old", 1);
     try {
         m.LoadFromFile(File);

@@ -5,11 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -75,24 +82,97 @@ TEST_F(XmlDocumentTest, WritesDeclarationAttributesInOrderAndNoWhitespace)
                                    "<Child><Leaf/></Child></Root>\n");
 }
 
-TEST_F(XmlDocumentTest, Gb2312LabelWritesStrictGb2312AndReadsGbk)
+TEST_F(XmlDocumentTest, Gb2312LabelWritesWhatReadsBackAndReadsGbk)
 {
     vcl::XmlDocument doc;
-    // 长 is GB2312 (B3 A4); 镕 is GBK only (E9 46); 😀 lies outside GBK.
-    doc.AddChild("R").SetAttribute("n", "长镕😀");
+    // 长 is GB2312 (B3 A4); 镕 is GBK only (E9 46); 😀 lies outside GBK. A1AA and A1A4 read
+    // as — and ·, so ― and ・, which strict GB2312 puts there, become references.
+    doc.AddChild("R").SetAttribute("n", "长镕😀—·―・");
     doc.SetEncoding("GB2312");
     EXPECT_EQ(doc.Encoding(), "GB2312");
     doc.SaveToFile(Path("a.xml"));
-    EXPECT_EQ(Read(Path("a.xml")), "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<R n=\"\xB3\xA4&#38229;&#128512;\"/>\n");
+    EXPECT_EQ(Read(Path("a.xml")), "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n"
+                                   "<R n=\"\xB3\xA4&#38229;&#128512;\xA1\xAA\xA1\xA4&#8213;&#12539;\"/>\n");
 
     vcl::XmlDocument back;
     back.LoadFromFile(Path("a.xml"));
-    EXPECT_EQ(back.DocumentElement().Attribute("n").AsString(), "长镕😀");
+    EXPECT_EQ(back.DocumentElement().Attribute("n").AsString(), "长镕😀—·―・");
 
     // A file written on Windows under the GB2312 label holds raw GBK bytes.
     vcl::XmlDocument gbk;
     gbk.LoadFromFile(Write("gbk.xml", "<?xml version=\"1.0\" encoding=\"gb2312\"?><R n=\"\xB3\xA4\xE9\x46\"/>"));
     EXPECT_EQ(gbk.DocumentElement().Attribute("n").AsString(), "长镕");
+}
+
+TEST_F(XmlDocumentTest, Gb2312WriterIsTheInverseOfTheReader)
+{
+    // Every character that the reader makes of two bytes of the GB2312 range...
+    std::vector<std::pair<std::string, std::string>> read;
+    for (int lead = 0xA1; lead <= 0xFE; ++lead) {
+        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            vcl::XmlDocument doc;
+            try {
+                doc.LoadFromFile(Write("c.xml", "<?xml version=\"1.0\" encoding=\"GB2312\"?><c v=\"" + bytes + "\"/>"));
+            } catch (const vcl::EDOMParseError &) {
+                continue; // no character there
+            }
+            read.emplace_back(bytes, doc.DocumentElement().Attribute("v").AsString());
+        }
+    }
+    ASSERT_GT(read.size(), 7445u) << "GB2312 holds 7445 characters";
+
+    // ... is written as those bytes.
+    vcl::XmlWriter writer;
+    writer.StartElement("r");
+    for (const auto &entry : read) {
+        writer.StartElement("c");
+        writer.Attribute("v", entry.second);
+        writer.EndElement();
+    }
+    writer.EndElement();
+    writer.SaveToFile(Path("w.xml"));
+    const std::string text = Read(Path("w.xml"));
+    std::vector<std::string> mismatches;
+    size_t at = 0;
+    for (const auto &[bytes, character] : read) {
+        at = text.find("<c v=\"", at) + 6;
+        const std::string written = text.substr(at, text.find('"', at) - at);
+        if (written != bytes)
+            mismatches.push_back(bytes + " reads as " + character + ", written as " + written);
+    }
+    EXPECT_EQ(mismatches, std::vector<std::string>{});
+}
+
+TEST_F(XmlDocumentTest, StreamWriterWritesWhatTheDocumentWrites)
+{
+    const std::string value = "& < > \" ' \t\n\r长镕😀—·―・";
+    vcl::XmlDocument doc;
+    vcl::XmlNode root = doc.AddChild("Root");
+    root.SetAttribute("a", value);
+    vcl::XmlNode child = root.AddChild("Child");
+    child.SetAttribute("b", "");
+    child.AddChild("Leaf");
+    root.AddChild("Child");
+    doc.SetEncoding("GB2312");
+    doc.SaveToFile(Path("doc.xml"));
+
+    vcl::XmlWriter writer;
+    writer.StartElement("Root");
+    writer.Attribute("a", value);
+    writer.StartElement("Child");
+    writer.Attribute("b", "");
+    writer.StartElement("Leaf");
+    writer.EndElement();
+    writer.EndElement();
+    writer.StartElement("Child");
+    writer.EndElement();
+    EXPECT_THROW(writer.Attribute("c", ""), vcl::EXMLDocError) << "no start tag is open";
+    EXPECT_THROW(writer.SaveToFile(Path("w.xml")), vcl::EXMLDocError) << "the root is open";
+    writer.EndElement();
+    EXPECT_THROW(writer.StartElement("Second"), vcl::EXMLDocError);
+    writer.SaveToFile(Path("w.xml"));
+    EXPECT_EQ(Read(Path("w.xml")), Read(Path("doc.xml")));
 }
 
 TEST_F(XmlDocumentTest, ReadsOtherDeclaredEncodings)
@@ -112,12 +192,33 @@ TEST_F(XmlDocumentTest, ReadsOtherDeclaredEncodings)
     }
 }
 
+// Each node below the root with its depth and name, in document order.
+std::vector<std::string> walk(const vcl::XmlNode &node, int depth = 0)
+{
+    std::vector<std::string> lines{std::to_string(depth) + " " + node.NodeName()};
+    const vcl::XmlNodeList children = node.ChildNodes();
+    for (int i = 0; i < children.Count(); ++i)
+        for (const std::string &line : walk(children[i], depth + 1))
+            lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> stream(const std::string &path)
+{
+    std::vector<std::string> lines;
+    vcl::ReadXmlFile(path, [&](const vcl::XmlNode &node, int depth) {
+        lines.push_back(std::to_string(depth) + " " + node.NodeName());
+    });
+    return lines;
+}
+
 TEST_F(XmlDocumentTest, LoadKeepsEveryNodeKindButBlankText)
 {
     vcl::XmlDocument doc;
-    doc.LoadFromFile(Write("a.xml", "<?xml version=\"1.0\"?>\n<!-- before -->\n<Root x=\"1\">\n"
-                                    "  <A>\n   </A>\n  <!-- c -->\n  <?pi data?>\n  text\n"
-                                    "  <B><C/> <![CDATA[ ]]></B>\n</Root>\n"));
+    const std::string path = Write("a.xml", "<?xml version=\"1.0\"?>\n<!-- before -->\n<Root x=\"1\">\n"
+                                            "  <A>\n   </A>\n  <!-- c -->\n  <?pi data?>\n  text\n"
+                                            "  <B><C/> <![CDATA[ ]]></B>\n</Root>\n");
+    doc.LoadFromFile(path);
     const vcl::XmlNode root = doc.DocumentElement();
     EXPECT_EQ(root.NodeName(), "Root");
     EXPECT_EQ(childNames(root), (std::vector<std::string>{"A", "#comment", "pi", "#text", "B"}));
@@ -128,6 +229,7 @@ TEST_F(XmlDocumentTest, LoadKeepsEveryNodeKindButBlankText)
     EXPECT_FALSE(children[1].IsElement());
     EXPECT_TRUE(children[1].Attribute("x").IsNull()) << "a comment has no attributes";
     EXPECT_TRUE(children[1].AttributeNames().empty());
+    EXPECT_EQ(stream(path), walk(root)) << "the stream visits the same nodes";
 }
 
 TEST_F(XmlDocumentTest, AttributesAreFoundByExactName)
@@ -166,26 +268,30 @@ void PrintTo(const ParseCase &k, std::ostream *os)
 
 class ParseErrorTest : public XmlDocumentTest, public ::testing::WithParamInterface<ParseCase> {};
 
-TEST_P(ParseErrorTest, RaisesTheFirstCauseWithItsLine)
+TEST_P(ParseErrorTest, BothReadersRaiseTheFirstCauseWithItsLine)
 {
     const ParseCase &k = GetParam();
     const std::string path = k.bytes ? Write("bad.xml", k.bytes) : Path("missing.xml");
+    std::string expected = k.message;
+    if (const size_t at = expected.find("%s"); at != std::string::npos)
+        expected.replace(at, 2, path);
+    const auto expectError = [&](const char *reader, const std::function<void()> &load) {
+        ::testing::internal::CaptureStderr();
+        try {
+            load();
+            ADD_FAILURE() << reader << ": no error";
+        } catch (const vcl::EDOMParseError &e) {
+            EXPECT_EQ(e.Message, expected) << reader;
+            EXPECT_EQ(e.Line, k.line) << reader;
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << reader;
+    };
+
     vcl::XmlDocument doc;
     doc.AddChild("Old");
-    ::testing::internal::CaptureStderr();
-    try {
-        doc.LoadFromFile(path);
-        ADD_FAILURE() << "no error";
-    } catch (const vcl::EDOMParseError &e) {
-        std::string expected = k.message;
-        const size_t at = expected.find("%s");
-        if (at != std::string::npos)
-            expected.replace(at, 2, path);
-        EXPECT_EQ(e.Message, expected);
-        EXPECT_EQ(e.Line, k.line);
-    }
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    expectError("document", [&] { doc.LoadFromFile(path); });
     EXPECT_EQ(doc.DocumentElement().NodeName(), "Old") << "a failed load changes nothing";
+    expectError("stream", [&] { vcl::ReadXmlFile(path, [](const vcl::XmlNode &, int) {}); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,6 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UnknownEncoding", "<?xml version=\"1.0\" encoding=\"bogus\"?><a/>", "Unsupported encoding bogus (line 1)", 1},
         ParseCase{"BadGbkBytes", "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<a>\n<c x=\"\x81\x20\"/></a>",
                   "input conversion failed due to input error, bytes 0x81 0x20 0x22 0x2F (line 3)", 3},
+        ParseCase{"FatalAfterALesserError", "<a>\n<p:b/>\n<c>\n</a>", "Opening and ending tag mismatch: c line 3 and a (line 4)", 4},
         ParseCase{"BadUtf8", "<a>\n<c x=\"\xE9\"/></a>",
                   "Input is not proper UTF-8, indicate encoding ! Bytes: 0xE9 0x22 0x2F 0x3E (line 2)", 2}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -214,13 +321,106 @@ TEST_F(XmlDocumentTest, RefusesTextsThatXmlCannotHold)
 {
     vcl::XmlDocument doc;
     vcl::XmlNode root = doc.AddChild("R");
-    EXPECT_THROW(root.SetAttribute("v", std::string("a\x01z")), vcl::EXMLDocError);
-    EXPECT_THROW(root.SetAttribute("v", std::string("a\0z", 3)), vcl::EXMLDocError);
-    EXPECT_THROW(root.SetAttribute("v", "\xB3\xA4"), vcl::EXMLDocError) << "not UTF-8";
-    EXPECT_THROW(root.SetAttribute("v", "\xC0\xAF"), vcl::EXMLDocError) << "overlong";
+    vcl::XmlWriter writer;
+    writer.StartElement("R");
+    const struct {
+        std::string value;
+        const char *what;
+    } cases[] = {
+        {"a\x01z", "control character"},
+        {std::string("a\0z", 3), "NUL"},
+        {"\x1F", "U+001F"},
+        {"\xB3\xA4", "not UTF-8"},
+        {"\xC0\xAF", "overlong"},
+        {"\xE0\x80\xAF", "overlong three bytes"},
+        {"\xED\xA0\x80", "surrogate"},
+    };
+    for (const auto &k : cases) {
+        EXPECT_THROW(root.SetAttribute("v", k.value), vcl::EXMLDocError) << k.what;
+        EXPECT_THROW(writer.Attribute("v", k.value), vcl::EXMLDocError) << k.what;
+    }
     EXPECT_THROW(root.SetAttribute("bad name", "x"), vcl::EXMLDocError);
+    EXPECT_THROW(writer.Attribute("bad name", "x"), vcl::EXMLDocError);
     EXPECT_THROW(root.AddChild("1x"), vcl::EXMLDocError);
+    EXPECT_THROW(writer.StartElement("1x"), vcl::EXMLDocError);
     EXPECT_TRUE(root.AttributeNames().empty());
+}
+
+// Attribute values of every node that ReadXmlFile visits.
+std::vector<std::string> streamedValues(const std::string &path, const std::string &attribute)
+{
+    std::vector<std::string> values;
+    vcl::ReadXmlFile(path, [&](const vcl::XmlNode &node, int) { values.push_back(node.Attribute(attribute).AsString()); });
+    return values;
+}
+
+TEST_F(XmlDocumentTest, EntityReferencesExpandWithinALimit)
+{
+    const std::string small = Write("small.xml", "<!DOCTYPE R [<!ENTITY e \"e&amp;&#x9547;\"><!ENTITY f \"[&e;]\">]>\n"
+                                                 "<R a=\"&amp;&f;&f;\"/>");
+    vcl::XmlDocument doc;
+    doc.LoadFromFile(small);
+    EXPECT_EQ(doc.DocumentElement().Attribute("a").AsString(), "&[e&镇][e&镇]");
+    EXPECT_EQ(streamedValues(small, "a"), std::vector<std::string>{"&[e&镇][e&镇]"});
+
+    std::string uses;
+    for (int i = 0; i < 200; ++i)
+        uses += "&e;";
+    const struct {
+        const char *name;
+        std::string bytes, message;
+    } cases[] = {
+        {"Amplified", "<!DOCTYPE R [<!ENTITY e \"" + std::string(10000, 'x') + "\">]>\n<R a=\"" + uses + "\"/>",
+         "Entity references expand to more than 1000000 bytes (line 2)"},
+        {"Nested",
+         "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>\n"
+         "<R a=\"&d;&d;&d;&d;&d;&d;&d;&d;\"/>",
+         "Detected an entity reference loop (line 2)"}, // the parser's own guard
+    };
+    for (const auto &k : cases) {
+        const std::string path = Write("big.xml", k.bytes);
+        for (const auto &load : std::vector<std::function<void()>>{[&] { vcl::XmlDocument().LoadFromFile(path); },
+                                                                    [&] { streamedValues(path, "a"); }}) {
+            try {
+                load();
+                ADD_FAILURE() << k.name << ": no error";
+            } catch (const vcl::EDOMParseError &e) {
+                EXPECT_EQ(e.Message, k.message) << k.name;
+            }
+        }
+    }
+}
+
+TEST_F(XmlDocumentTest, NothingOutsideTheFileIsLoaded)
+{
+    Write("secret.txt", "secret");
+    Write("ext.dtd", "<!ATTLIST R d CDATA 'from the DTD'><!ENTITY x 'from the DTD'>");
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+    const std::string path =
+        Write("a.xml", "<!DOCTYPE R SYSTEM \"ext.dtd\" [<!ENTITY file SYSTEM \"secret.txt\"><!ENTITY net SYSTEM \"" + url +
+                           "n\">]>\n<R a=\"&x;\" xmlns:xi=\"http://www.w3.org/2001/XInclude\">"
+                           "<xi:include href=\"secret.txt\" parse=\"text\"/><xi:include href=\"" + url +
+                           "i\" parse=\"text\"/>&file;&net;</R>");
+    const std::vector<std::string> nodes{"0 R", "1 xi:include", "1 xi:include", "1 file", "1 net"};
+    vcl::XmlDocument doc;
+    doc.LoadFromFile(path);
+    EXPECT_EQ(walk(doc.DocumentElement()), nodes) << "no entity is replaced, nothing is included";
+    EXPECT_EQ(doc.DocumentElement().AttributeNames(), (std::vector<std::string>{"a"})) << "no attribute of the DTD";
+    EXPECT_EQ(doc.DocumentElement().Attribute("a").AsString(), "");
+    EXPECT_EQ(stream(path), nodes);
+    EXPECT_EQ(::accept(server, nullptr, nullptr), -1) << "no connection";
+    ::close(server);
 }
 
 TEST_F(XmlDocumentTest, SaveReplacesTheFileAndLeavesNoTemporaryFile)
