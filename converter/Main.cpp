@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTabBar>
 
 #include <algorithm>
@@ -105,18 +106,15 @@ TfmMain::TfmMain() : QMainWindow(nullptr)
     setCentralWidget(client);
 
     ConvFamilies = vcl::Place(new TTabControl(client), "ConvFamilies", {4, 1, 385, 365});
-    Label1 = vcl::Place(new QLabel(QStringLiteral("国际单位;"), ConvFamilies), "Label1", {8, 32, 54, 12});
+    Label1 = vcl::MakeLabel(ConvFamilies, "Label1", QStringLiteral("国际单位;"), {8, 32, 54, 12});
     lbMainUnit = vcl::Place(new QLabel(QStringLiteral("千克"), ConvFamilies), "lbMainUnit", {63, 32, 24, 12});
-    for (QLabel *label : {Label1, lbMainUnit}) {
-        label->setTextFormat(Qt::PlainText);
-        label->adjustSize();
-    }
-    ConvTypes = vcl::Place(new QListWidget(ConvFamilies), "ConvTypes", {8, 48, 174, 308});
-    ConvTypes->setSelectionMode(QAbstractItemView::SingleSelection);
-    ConvValue = vcl::Place(new QLineEdit(QStringLiteral("1"), ConvFamilies), "ConvValue", {192, 29, 167, 20});
+    lbMainUnit->setTextFormat(Qt::PlainText);
+    lbMainUnit->adjustSize();
+    ConvTypes = vcl::Place(new TListBox(ConvFamilies), "ConvTypes", {8, 48, 174, 308});
+    ConvValue = vcl::MakeEdit(ConvFamilies, "ConvValue", QStringLiteral("1"), {192, 29, 167, 20});
     ConvValue->setStatusTip(QStringLiteral("倍率系数"));
     ConvValueIncDec = vcl::Place(new TUpDown(ConvFamilies, ConvValue), "ConvValueIncDec", {359, 29, 16, 20});
-    ConvResults = vcl::Place(new QListWidget(ConvFamilies), "ConvResults", {192, 53, 183, 303});
+    ConvResults = vcl::Place(new TListBox(ConvFamilies), "ConvResults", {192, 53, 183, 303});
     ConvResults->setFocusPolicy(Qt::ClickFocus);
     QPalette face = ConvResults->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Window));
@@ -147,8 +145,9 @@ TfmMain::TfmMain() : QMainWindow(nullptr)
     const int menuHeight = MainMenu1->sizeHint().height();
     resize(393, menuHeight + 387);
     setMinimumSize(393, menuHeight + 387 - (441 - 360));
+    // Centred on the screen: the frame is the platform's, so the client area is placed.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 
     Manager = new TManager;
     CurUnitType = nullptr;

@@ -2,6 +2,7 @@
 // The conversion window: one tab per visible unit group, the group's units, the amount,
 // and the amount expressed in every unit of the group.
 #include "ComCtrls.h"
+#include "Controls.h"
 
 #include <QMainWindow>
 #include <QStatusBar>
@@ -13,7 +14,6 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QMenuBar;
 class QTabBar;
@@ -22,6 +22,7 @@ class TManager;
 class TUnit;
 class TUnitType;
 
+using vcl::TListBox;
 using vcl::TStatusBar;
 using vcl::TTabControl;
 using vcl::TUpDown;
@@ -35,9 +36,9 @@ public:
     ~TfmMain() override;
 
     TTabControl *ConvFamilies;
-    QListWidget *ConvTypes;
+    TListBox *ConvTypes;
     TUpDown *ConvValueIncDec;
-    QListWidget *ConvResults;
+    TListBox *ConvResults;
     QLineEdit *ConvValue;
     TStatusBar *StatusBar = nullptr;
     QMenuBar *MainMenu1;

@@ -44,6 +44,18 @@ bool wholeNumber(const QString &text, int &value)
     return ok;
 }
 
+// The selected tab rises 2 pixels above the others, and the pane's frame runs along the
+// row's last line: children at the design's top margin lie inside the pane.
+const int TabRowHeight = 22;
+
+class TabRow : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override { return {QTabBar::tabSizeHint(index).width(), TabRowHeight}; }
+};
+
 } // namespace
 
 // ---- Anchors ----
@@ -74,7 +86,7 @@ void Anchors::apply()
 
 // ---- TTabControl ----
 
-TTabControl::TTabControl(QWidget *parent) : QWidget(parent), tabs(new QTabBar(this))
+TTabControl::TTabControl(QWidget *parent) : QWidget(parent), tabs(new TabRow(this))
 {
     tabs->setObjectName(QStringLiteral("Tabs"));
     tabs->setDrawBase(false);
@@ -119,7 +131,24 @@ void TTabControl::SetCaptions(const std::vector<std::string> &names)
 
 void TTabControl::resizeEvent(QResizeEvent *)
 {
-    tabs->setGeometry(2, 2, width() - 4, tabs->sizeHint().height());
+    tabs->setGeometry(2, 0, width() - 4, TabRowHeight);
+}
+
+int TTabControl::frameWidth() const
+{
+    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+}
+
+QRect TTabControl::paneRect() const
+{
+    const int top = tabs->count() > 0 ? tabs->geometry().bottom() : 0;
+    return {0, top, width(), height() - top};
+}
+
+QRect TTabControl::DisplayRect() const
+{
+    const int f = frameWidth();
+    return paneRect().adjusted(f, f, -f, -f);
 }
 
 void TTabControl::paintEvent(QPaintEvent *)
@@ -127,10 +156,9 @@ void TTabControl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     QStyleOptionTabWidgetFrame frame;
     frame.initFrom(this);
-    const int top = tabs->count() > 0 ? tabs->geometry().bottom() : 0;
-    frame.rect = QRect(0, top, width(), height() - top);
+    frame.rect = paneRect();
     frame.shape = QTabBar::RoundedNorth;
-    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    frame.lineWidth = frameWidth();
     if (tabs->count() > 0) {
         frame.tabBarSize = tabs->size();
         frame.tabBarRect = tabs->geometry();
@@ -196,13 +224,31 @@ TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
 
 void TStatusBar::AddPanel(int width)
 {
+    // Placed here, not in the bar's own layout, which keeps gaps between its widgets.
     auto *panel = new QLabel(this);
     panel->setObjectName(QStringLiteral("Panel%1").arg(panels.size()));
     panel->setTextFormat(Qt::PlainText);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setFixedWidth(width);
-    addWidget(panel);
     panels.push_back(panel);
+    placePanels();
+    panel->show();
+}
+
+void TStatusBar::resizeEvent(QResizeEvent *event)
+{
+    QStatusBar::resizeEvent(event);
+    placePanels();
+}
+
+void TStatusBar::placePanels()
+{
+    // Below a 2-pixel border, as tall as the bar.
+    int x = 0;
+    for (QLabel *panel : panels) {
+        panel->setGeometry(x, 2, panel->width(), std::max(height() - 2, 0));
+        x += panel->width();
+    }
 }
 
 QString TStatusBar::PanelText(int index) const

@@ -50,6 +50,8 @@ public:
     QTabBar *Tabs() const { return tabs; }
     int Count() const;
     int TabIndex() const;
+    // The pane below the row of tabs, inside its frame.
+    QRect DisplayRect() const;
     // The name a tab stands for; its caption shows the name as it is.
     std::string Caption(int index) const;
     // Replaces the tabs, name by name; the first tab is selected afterwards.
@@ -60,6 +62,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The pane with its frame.
+    QRect paneRect() const;
+    int frameWidth() const;
     QTabBar *tabs;
 };
 
@@ -84,7 +89,7 @@ private:
     QToolButton *down;
 };
 
-// A status bar of fixed-width panels.
+// A status bar of fixed-width panels side by side from its left edge.
 class TStatusBar : public QStatusBar {
 public:
     explicit TStatusBar(QWidget *parent);
@@ -93,7 +98,11 @@ public:
     QString PanelText(int index) const;
     void SetPanelText(int index, const QString &text);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placePanels();
     std::vector<QLabel *> panels;
 };
 

@@ -7,8 +7,25 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace vcl {
+
+TListBox::TListBox(QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(SingleSelection);
+}
+
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    // A click below the last line, or Ctrl on the highlighted one, would take the highlight away.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    if (command.testFlag(QItemSelectionModel::Deselect))
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return command;
+}
 
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, QRect at)
 {
@@ -27,7 +44,10 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, QRe
 
 QLineEdit *MakeEdit(QWidget *parent, const char *name, const QString &text, QRect at)
 {
-    return Place(new QLineEdit(text, parent), name, at);
+    auto *edit = Place(new QLineEdit(parent), name, at);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setText(text);
+    return edit;
 }
 
 QCheckBox *MakeCheckBox(QWidget *parent, const char *name, const QString &caption, QRect at, bool checked)
@@ -40,8 +60,10 @@ QCheckBox *MakeCheckBox(QWidget *parent, const char *name, const QString &captio
 QFrame *MakePanel(QWidget *parent, const char *name, QRect at)
 {
     auto *panel = Place(new QFrame(parent), name, at);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setLineWidth(2);
+    // Box and Sunken: dark then light on the top and left edges, light then dark on the others.
+    panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setMidLineWidth(0);
     return panel;
 }
 

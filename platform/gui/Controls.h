@@ -1,6 +1,7 @@
 #pragma once
 // Controls placed as a form resource places them: by name, with a caption, at a fixed
 // position in pixels within the parent.
+#include <QListWidget>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -23,12 +24,24 @@ W *Place(W *widget, const char *name, QRect at)
     return widget;
 }
 
+// A list box with at most one highlighted line. A click or key with any modifiers
+// highlights its line, and nothing the user does takes the highlight away.
+class TListBox : public QListWidget {
+public:
+    explicit TListBox(QWidget *parent);
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
+};
+
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, QRect at);
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, QRect at);
+// An edit box without a length limit.
 QLineEdit *MakeEdit(QWidget *parent, const char *name, const QString &text, QRect at);
 QCheckBox *MakeCheckBox(QWidget *parent, const char *name, const QString &caption, QRect at,
                         bool checked = false);
-// A raised panel with a lowered outer bevel.
+// A panel with a lowered outer and a raised inner bevel: an etched groove.
 QFrame *MakePanel(QWidget *parent, const char *name, QRect at);
 // The Tab key visits the widgets in this order.
 void SetTabOrder(std::initializer_list<QWidget *> order);

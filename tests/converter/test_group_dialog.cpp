@@ -125,8 +125,6 @@ TEST_F(GroupDialog, FormAndControlsAsDesigned)
         EXPECT_TRUE(d->ckbVisible->isChecked());
         EXPECT_TRUE(d->edtName->text().isEmpty());
         EXPECT_TRUE(d->edtRemark->text().isEmpty());
-        EXPECT_EQ(d->edtName->maxLength(), QLineEdit().maxLength());
-        EXPECT_EQ(d->edtRemark->maxLength(), QLineEdit().maxLength());
         EXPECT_TRUE(d->cboUnit->isEditable());
         EXPECT_EQ(d->cboUnit->count(), 0);
         EXPECT_TRUE(d->cboUnit->currentText().isEmpty());
@@ -137,6 +135,13 @@ TEST_F(GroupDialog, FormAndControlsAsDesigned)
         for (QPushButton *b : buttons) {
             EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
             EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+        }
+        // No edit field has a length limit.
+        const QString longText(40000, QLatin1Char('x'));
+        for (const auto &[edit, name] : {std::pair{d->edtName, "edtName"}, std::pair{d->edtRemark, "edtRemark"},
+                                         std::pair{d->cboUnit->lineEdit(), "cboUnit"}}) {
+            edit->setText(longText);
+            EXPECT_EQ(edit->text(), longText) << name;
         }
         d->btnCancel->click();
     });

@@ -8,11 +8,14 @@
 #include "Unitmanager.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTest>
@@ -22,6 +25,11 @@
 #include <vector>
 
 using namespace testsupport;
+
+void PrintTo(const QRect &r, std::ostream *out)
+{
+    *out << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height();
+}
 
 namespace {
 
@@ -83,6 +91,58 @@ TEST_F(MainView, AmountRecomputesOnlyWhileAUnitLineIsHighlighted)
     EXPECT_EQ(form->ConvTypes->selectedItems().size(), 0);
     form->ConvValue->setText("2");
     EXPECT_EQ(results(), QStringList({"50  米", "50000  毫米"}));
+}
+
+TEST_F(MainView, OnlyARefillTakesTheHighlightOffTheUnitList)
+{
+    group("长度", "米", {{"米", 1}, {"厘米", 100}, {"千米", 0.001}});
+    form->FillConvFamilies(0, 0);
+    QListWidget *list = form->ConvTypes;
+    auto highlighted = [list] {
+        const QList<QListWidgetItem *> selected = list->selectedItems();
+        return selected.isEmpty() ? -1 : list->row(selected.first());
+    };
+    auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->item(row)).center());
+    };
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                            Qt::KeyboardModifiers(Qt::AltModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        SCOPED_TRACE(modifiers.toInt());
+        for (int row : {1, 1, 2, 0}) {
+            click(row, modifiers);
+            EXPECT_EQ(highlighted(), row);
+        }
+    }
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(highlighted(), 0) << "Ctrl+Space";
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(highlighted(), 1) << "Ctrl+Down, Ctrl+Space";
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, {5, list->viewport()->height() - 5});
+        EXPECT_EQ(highlighted(), 1) << "a click below the last line";
+    }
+
+    // The amount still recomputes, against the highlighted unit.
+    form->ConvValue->setText("3");
+    EXPECT_EQ(results(), QStringList({"0.03  米", "3  厘米", "3E-5  千米"}));
+    form->FillConvFamilies(0, 0);
+    EXPECT_EQ(highlighted(), -1);
+}
+
+TEST_F(MainView, AmountHasNoLengthLimit)
+{
+    group("长度", "米", {{"米", 1}, {"厘米", 100}});
+    form->FillConvFamilies(0, 0);
+    highlight(0);
+    const QString amount = QString(40000, QLatin1Char('0')) + QStringLiteral("2");
+    QGuiApplication::clipboard()->setText(amount);
+    form->ConvValue->selectAll();
+    form->ConvValue->paste();
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(form->ConvValue->text(), amount);
+    EXPECT_EQ(results(), QStringList({"2  米", "200  厘米"}));
 }
 
 TEST_F(MainView, AmountThatIsNoNumberCountsAsOne)
@@ -206,6 +266,10 @@ TEST_F(MainView, NamesWithLineBreaksOrAmpersandsStayOneTabAndOneLine)
     form->FillConvFamilies(1, 0);
     ASSERT_EQ(form->ConvFamilies->Count(), 2);
     EXPECT_EQ(form->ConvFamilies->Caption(0), "R&D");
+    // Shown as written, with no access key.
+    const QString shown = form->ConvFamilies->Tabs()->tabText(0);
+    EXPECT_EQ(QKeySequence::mnemonic(shown), QKeySequence());
+    EXPECT_EQ(QString(shown).replace(QStringLiteral("&&"), QStringLiteral("&")), "R&D");
     EXPECT_EQ(form->ConvFamilies->Caption(1), "长\n度");
     EXPECT_EQ(form->CurUnitType->Name, "长\n度");
     EXPECT_EQ(lines(form->ConvTypes), QStringList({"米\r\n尺", "厘米"}));
@@ -279,6 +343,122 @@ TEST_F(MainView, WindowCarriesTheMainIconInThreeSizes)
     const QList<QSize> sizes = form->windowIcon().availableSizes();
     for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(48, 48)})
         EXPECT_TRUE(sizes.contains(size)) << size.width();
+}
+
+TEST_F(MainView, MenuHoldsTheDesignItemsInOrderWithF1AsTheOnlyShortcut)
+{
+    struct Item {
+        QAction *member;
+        const char *name;
+        const char *caption; // "-": a separator
+        const char *hint;
+    };
+    struct Menu {
+        QMenu *member;
+        const char *name;
+        const char *caption;
+        std::vector<Item> items;
+    };
+    TfmMain &f = *form;
+    const Menu menus[] = {
+        {f.N1, "N1", "文件(&F)",
+         {{f.Save, "Save", "保存(&S)", "保存自定义中的修改内容"}, {f.N4, "N4", "-", ""}, {f.Exit, "Exit", "退出(&E)", ""}}},
+        {f.U1, "U1", "自定义(&U)",
+         {{f.AddUnit, "AddUnit", "增加单位(&A)...", ""},
+          {f.EditUnit, "EditUnit", "单位修改(&E)...", ""},
+          {f.DeleteUnit, "DeleteUnit", "删除单位(&D)", ""},
+          {f.N7, "N7", "-", ""},
+          {f.AddType, "AddType", "新建单位组(&N)...", ""},
+          {f.EditType, "EditType", "单位组属性(&P)...", ""},
+          {f.DeleteType, "DeleteType", "删除单位组(&D)", ""}}},
+        {f.T1, "T1", "工具(&T)",
+         {{f.C1, "C1", "复制结果到剪切板(&C)", ""}, {f.N6, "N6", "-", ""}, {f.Option, "Option", "选项(&O)...", "配置单位换算器"}}},
+        {f.H1, "H1", "帮助(&H)", {{f.Help, "Help", "帮助(&H)", ""}, {f.N9, "N9", "-", ""}, {f.About, "About", "关于(&A)...", ""}}},
+    };
+    const QList<QAction *> bar = f.MainMenu1->actions();
+    ASSERT_EQ(bar.size(), std::ssize(menus));
+    for (int m = 0; m < bar.size(); ++m) {
+        const Menu &menu = menus[m];
+        SCOPED_TRACE(menu.name);
+        EXPECT_EQ(bar[m]->menu(), menu.member);
+        EXPECT_EQ(menu.member->objectName(), menu.name);
+        EXPECT_EQ(bar[m]->text(), menu.caption);
+        EXPECT_EQ(bar[m]->shortcut(), QKeySequence());
+        const QList<QAction *> items = menu.member->actions();
+        ASSERT_EQ(items.size(), std::ssize(menu.items));
+        for (int i = 0; i < items.size(); ++i) {
+            const Item &item = menu.items[static_cast<size_t>(i)];
+            SCOPED_TRACE(item.name);
+            const bool separator = std::string(item.caption) == "-";
+            EXPECT_EQ(items[i], item.member);
+            EXPECT_EQ(items[i]->objectName(), item.name);
+            EXPECT_EQ(items[i]->isSeparator(), separator);
+            if (!separator)
+                EXPECT_EQ(items[i]->text(), item.caption);
+            EXPECT_EQ(items[i]->statusTip(), item.hint);
+            EXPECT_EQ(items[i]->shortcuts(), items[i] == f.Help ? QList<QKeySequence>{Qt::Key_F1} : QList<QKeySequence>{});
+            EXPECT_TRUE(items[i]->isEnabled());
+        }
+    }
+}
+
+TEST_F(MainView, ControlsSitAtTheirDesignPlacesInsideTheTabPane)
+{
+    group("长度", "米", {{"米", 1}});
+    form->FillConvFamilies(0, 0);
+    QWidget *client = form->centralWidget();
+    QWidget *tabs = form->ConvFamilies;
+    QWidget *bar = form->StatusBar;
+    const QColor face = form->palette().color(QPalette::Window);
+    struct Placed {
+        QWidget *control;
+        QWidget *parent;
+        QRect at; // of an auto-sized label: width 0 follows the text
+        QString text; // caption or text; null: none to check
+        bool autoSize = false; // a label that grows to show its whole caption
+        bool buttonFace = false; // the box is painted in the button-face colour
+    };
+    const Placed rows[] = {
+        {form->ConvFamilies, client, {4, 1, 385, 365}},
+        {form->Label1, tabs, {8, 32, 54, 12}, "国际单位;", true},
+        {form->lbMainUnit, tabs, {63, 32, 0, 12}, "米", true},
+        {form->ConvTypes, tabs, {8, 48, 174, 308}},
+        {form->ConvValue, tabs, {192, 29, 167, 20}, "1"},
+        {form->ConvValueIncDec, tabs, {359, 29, 16, 20}},
+        {form->ConvResults, tabs, {192, 53, 183, 303}, {}, false, true},
+        {form->StatusBar, client, {0, 368, 393, 19}},
+        {bar->findChild<QWidget *>("Panel0"), bar, {0, 2, 150, 17}},
+        {bar->findChild<QWidget *>("Panel1"), bar, {150, 2, 100, 17}, "米"},
+        {bar->findChild<QWidget *>("Panel2"), bar, {250, 2, 100, 17}, "倍率:1"},
+    };
+    for (const Placed &row : rows) {
+        ASSERT_NE(row.control, nullptr);
+        SCOPED_TRACE(row.control->objectName().toStdString());
+        const QRect at(row.control->mapTo(form.get(), QPoint()) - row.parent->mapTo(form.get(), QPoint()),
+                       row.control->size());
+        const QSize size = row.autoSize ? row.at.size().expandedTo(row.control->sizeHint()) : row.at.size();
+        EXPECT_EQ(at, QRect(row.at.topLeft(), size));
+        if (!row.text.isNull())
+            EXPECT_EQ(row.control->property("text").toString(), row.text);
+        if (qobject_cast<QAbstractScrollArea *>(row.control) || qobject_cast<QLineEdit *>(row.control))
+            EXPECT_EQ(row.control->palette().color(QPalette::Base) == face, row.buttonFace);
+    }
+
+    // The amount and its up-down buttons lie inside the pane below the tabs, as far from its
+    // top as the unit list is from its left.
+    const QRect pane = form->ConvFamilies->DisplayRect();
+    for (QWidget *control : {static_cast<QWidget *>(form->ConvValue), static_cast<QWidget *>(form->ConvValueIncDec)}) {
+        EXPECT_TRUE(pane.contains(control->geometry())) << control->objectName().toStdString();
+        EXPECT_EQ(control->y() - pane.top(), form->ConvTypes->x() - pane.left());
+    }
+
+    // A client area of 393 x 387 below the menu, centred on the screen; the outer height may
+    // shrink from 441 to 360.
+    EXPECT_EQ(form->size(), QSize(393, form->MainMenu1->height() + 387));
+    EXPECT_EQ(form->minimumSize(), QSize(393, form->height() - (441 - 360)));
+    EXPECT_EQ(form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    const QPoint offset = form->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 1);
 }
 
 TEST_F(MainView, ResizingMovesAndStretchesTheAnchoredControls)

@@ -178,6 +178,17 @@ TEST_F(Options, DialogShowsEveryGroupTickedAsShownAndIsBuiltAsTheFormHasIt)
         EXPECT_EQ(d->ckbAtTop->text(), "处于最上层(&U)");
         EXPECT_TRUE(d->ckbAtTop->isVisible());
 
+        const std::pair<QWidget *, QRect> placed[] = {
+            {d->btnOk, {125, 351, 75, 20}},        {d->btnCancel, {205, 351, 75, 20}},
+            {d->btnApply, {285, 351, 75, 20}},     {d->PageControl1, {4, 4, 357, 342}},
+            {d->clbTypeVisible, {8, 24, 329, 121}}, {d->ckbAtTop, {8, 152, 145, 17}},
+            {d->Button1, {264, 152, 75, 20}},      {d->Button2, {264, 176, 75, 20}},
+        };
+        for (const auto &[control, at] : placed)
+            EXPECT_EQ(control->geometry(), at) << control->objectName().toStdString();
+        EXPECT_EQ(d->Label3->pos(), QPoint(8, 8));
+        EXPECT_TRUE(d->TabSheet1->rect().contains(d->clbTypeVisible->geometry()));
+
         ASSERT_EQ(d->PageControl1->count(), 1);
         EXPECT_EQ(d->PageControl1->tabText(0), "环境选项");
         EXPECT_EQ(d->PageControl1->currentWidget(), d->TabSheet1);

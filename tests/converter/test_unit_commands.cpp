@@ -224,17 +224,25 @@ TEST_F(UnitCommands, EveryOutcomeLeavesTheCatalogueAndTheViewAsStated)
 
 TEST_F(UnitCommands, CommandsWithNothingToActOnShowNothing)
 {
+    // Checked after each case: start() forgets what was shown.
+    auto shownNothing = [this] {
+        EXPECT_EQ(modals.Unexpected(), QStringList());
+        EXPECT_EQ(modals.Boxes().size(), 0u);
+        dialogGone();
+    };
     // No current group: the empty catalogue of a start without Unit.XML.
     for (QAction *command : {form->AddUnit, form->EditUnit, form->DeleteUnit})
         command->trigger();
     EXPECT_EQ(form->Manager->UnitTypes.Count(), 0);
     EXPECT_EQ(form->ConvTypes->count(), 0);
+    shownNothing();
 
     // A group without units: Edit and Delete do nothing.
     TUnitType *empty = start({}, -1);
     form->EditUnit->trigger();
     form->DeleteUnit->trigger();
     EXPECT_EQ(empty->Units.Count(), 0);
+    shownNothing();
 
     // A current unit that is not in the current group's list: no question is asked.
     TUnitType *length = start({{"米", 1}, {"厘米", 100}}, 1);
@@ -244,8 +252,7 @@ TEST_F(UnitCommands, CommandsWithNothingToActOnShowNothing)
     EXPECT_EQ(length->Units.Count(), 2);
     EXPECT_EQ(form->Manager->UnitTypes[0]->Units.Count(), 1);
     EXPECT_EQ(form->CurUnit, stranger);
-    EXPECT_EQ(modals.Boxes().size(), 0u);
-    dialogGone();
+    shownNothing();
 }
 
 TEST_F(UnitCommands, DeletingTheOnlyUnitLeavesAddAsTheOnlyCommandThatActs)

@@ -18,6 +18,8 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace testsupport;
 
@@ -111,9 +113,27 @@ TEST_F(UnitDialog, FormControlsAndSettings)
                 }
                 if (auto *edit = qobject_cast<QLineEdit *>(row.control)) {
                     EXPECT_EQ(edit->text(), row.text);
-                    EXPECT_EQ(edit->maxLength(), QLineEdit().maxLength()) << "an edit field has a length limit";
+                    const QString longText(40000, QLatin1Char('x'));
+                    edit->setText(longText);
+                    EXPECT_EQ(edit->text(), longText) << "an edit field has a length limit";
                 }
             }
+
+            // Panel1 is an etched groove: dark then light on the top and left edges, light then
+            // dark on the bottom and right, going inwards.
+            const QImage panel = d->Panel1->grab().toImage();
+            const int face = d->Panel1->palette().color(QPalette::Window).lightness();
+            auto shade = [&](int x, int y) {
+                const int lightness = QColor(panel.pixel(x, y)).lightness();
+                return lightness < face ? "dark" : lightness > face ? "light" : "face";
+            };
+            const int w = panel.width(), h = panel.height(), midX = w / 2, midY = h / 2;
+            EXPECT_EQ(QSize(w, h), QSize(243, 97));
+            const std::vector<std::string> inwards = {
+                shade(midX, 0), shade(midX, 1), shade(0, midY), shade(1, midY),
+                shade(midX, h - 1), shade(midX, h - 2), shade(w - 1, midY), shade(w - 2, midY), shade(midX, 2)};
+            EXPECT_EQ(inwards, std::vector<std::string>({"dark", "light", "dark", "light", "light", "dark", "light",
+                                                         "dark", "face"}));
             EXPECT_FALSE(d->btnApply->isEnabled());
             EXPECT_EQ(d->Panel1->focusPolicy(), Qt::NoFocus);
             EXPECT_EQ(d->focusWidget(), d->btnOk);
