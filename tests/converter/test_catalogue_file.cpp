@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "FileSizeLimit.h"
 #include "NumText.h"
+#include "TempFolder.h"
 #include "Unitmanager.h"
 #include "XmlDocument.h"
 
@@ -79,29 +80,15 @@ protected:
     void SetUp() override
     {
         vcl::SetDecimalSeparator(".");
-        std::string pattern = (fs::temp_directory_path() / "catalogue-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-        File = (Dir / "Unit.XML").string();
     }
-    void TearDown() override { fs::remove_all(Dir); }
 
     void Write(const std::string &bytes) const { std::ofstream(File, std::ios::binary) << bytes; }
-    std::string Read() const
-    {
-        std::ifstream in(File, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(Dir))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
+    std::string Read() const { return testsupport::ReadBytes(File); }
+    std::vector<std::string> Entries() const { return Temp.Entries(); }
 
-    fs::path Dir;
-    std::string File;
+    testsupport::TempFolder Temp;
+    const fs::path Dir = Temp.Path();
+    const std::string File = (Dir / "Unit.XML").string();
 };
 
 // --- Writing ---------------------------------------------------------------------------

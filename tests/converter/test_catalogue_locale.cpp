@@ -1,16 +1,11 @@
 // The catalogue file under a decimal separator outside ASCII: U+066B of ps_AF and fa_IR.
 #include "NumText.h"
+#include "TempFolder.h"
 #include "Unitmanager.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -18,21 +13,13 @@ class CatalogueLocaleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "catalogue-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-        File = (Dir / "Unit.XML").string();
         vcl::SetDecimalSeparator("٫");
     }
-    void TearDown() override
-    {
-        vcl::SetDecimalSeparator(previous);
-        fs::remove_all(Dir);
-    }
+    void TearDown() override { vcl::SetDecimalSeparator(previous); }
 
     const std::string previous = vcl::DecimalSeparator();
-    fs::path Dir;
-    std::string File;
+    testsupport::TempFolder Temp;
+    const std::string File = (Temp.Path() / "Unit.XML").string();
 };
 
 TEST_F(CatalogueLocaleTest, RatesReadBackUnderTheSeparatorTheyWereWrittenWith)
@@ -49,8 +36,7 @@ TEST_F(CatalogueLocaleTest, RatesReadBackUnderTheSeparatorTheyWereWrittenWith)
     }
     m.SaveToFile(File);
 
-    std::ifstream in(File, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = testsupport::ReadBytes(File);
     EXPECT_NE(bytes.find("Dynameter=\"0&#1643;3048\""), std::string::npos) << bytes;
 
     TManager back;

@@ -1,4 +1,5 @@
 #include "Exceptions.h"
+#include "TempFolder.h"
 #include "XmlDocument.h"
 
 #include <algorithm>
@@ -24,35 +25,17 @@ namespace {
 
 class XmlDocumentTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "xmldoc-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
     std::string Path(const std::string &name) const { return (Dir / name).string(); }
     std::string Write(const std::string &name, const std::string &bytes) const
     {
         std::ofstream(Path(name), std::ios::binary) << bytes;
         return Path(name);
     }
-    static std::string Read(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(Dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    static std::string Read(const std::string &path) { return testsupport::ReadBytes(path); }
+    std::vector<std::string> Entries() const { return Temp.Entries(); }
 
-    fs::path Dir;
+    testsupport::TempFolder Temp;
+    const fs::path Dir = Temp.Path();
 };
 
 std::vector<std::string> childNames(const vcl::XmlNode &node)
