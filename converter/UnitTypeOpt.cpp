@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <limits>
-
 TfmUnitTypeOpt *fmUnitTypeOpt = nullptr;
 
 TfmUnitTypeOpt::TfmUnitTypeOpt(QWidget *Owner) : vcl::TDialogForm(Owner)
@@ -26,7 +24,7 @@ TfmUnitTypeOpt::TfmUnitTypeOpt(QWidget *Owner) : vcl::TDialogForm(Owner)
     cboUnit = vcl::Place(new QComboBox(this), "cboUnit", {66, 37, 200, 20});
     cboUnit->setEditable(true);
     cboUnit->setInsertPolicy(QComboBox::NoInsert); // the reference unit is typed freely
-    cboUnit->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    vcl::SetNoLengthLimit(cboUnit->lineEdit());
     btnOk = vcl::MakeButton(this, "btnOk", QStringLiteral("确定"), {115, 116, 75, 20});
     btnCancel = vcl::MakeButton(this, "btnCancel", QStringLiteral("取消"), {195, 116, 75, 20});
     SetModalResult(btnOk, vcl::mrOk);

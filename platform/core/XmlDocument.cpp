@@ -77,17 +77,24 @@ struct Converter {
     }
 };
 
+// libxml2 calls a handler without buffers to flush it: nothing to do, nothing written.
+bool isFlush(int *outlen, int *inlen, const unsigned char *out, const unsigned char *in)
+{
+    if (out && outlen && in && inlen)
+        return false;
+    if (outlen)
+        *outlen = 0;
+    if (inlen)
+        *inlen = 0;
+    return true;
+}
+
 // libxml2's convention: 0 done, -1 output full, -2 a character that cannot be converted
 // (*inlen then stops before it), -3 input that ends inside a character.
 int gbkToUtf8(unsigned char *out, int *outlen, const unsigned char *in, int *inlen)
 {
-    if (!out || !outlen || !in || !inlen) {
-        if (outlen)
-            *outlen = 0;
-        if (inlen)
-            *inlen = 0;
+    if (isFlush(outlen, inlen, out, in))
         return 0;
-    }
     thread_local Converter converter;
     const iconv_t cd = converter.FromGbk;
     if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -163,13 +170,8 @@ bool appendGb2312(long cp, std::string &out)
 
 int utf8ToGb2312(unsigned char *out, int *outlen, const unsigned char *in, int *inlen)
 {
-    if (!out || !outlen || !in || !inlen) {
-        if (outlen)
-            *outlen = 0;
-        if (inlen)
-            *inlen = 0;
+    if (isFlush(outlen, inlen, out, in))
         return 0;
-    }
     const std::string_view text(reinterpret_cast<const char *>(in), static_cast<size_t>(*inlen));
     const size_t room = static_cast<size_t>(*outlen);
     std::string bytes;

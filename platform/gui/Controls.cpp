@@ -42,10 +42,15 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, QRe
     return label;
 }
 
+void SetNoLengthLimit(QLineEdit *edit)
+{
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
 QLineEdit *MakeEdit(QWidget *parent, const char *name, const QString &text, QRect at)
 {
     auto *edit = Place(new QLineEdit(parent), name, at);
-    edit->setMaxLength(std::numeric_limits<int>::max());
+    SetNoLengthLimit(edit);
     edit->setText(text);
     return edit;
 }

@@ -37,6 +37,8 @@ protected:
 
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, QRect at);
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, QRect at);
+// Lifts Qt's default length limit of an edit field.
+void SetNoLengthLimit(QLineEdit *edit);
 // An edit box without a length limit.
 QLineEdit *MakeEdit(QWidget *parent, const char *name, const QString &text, QRect at);
 QCheckBox *MakeCheckBox(QWidget *parent, const char *name, const QString &caption, QRect at,

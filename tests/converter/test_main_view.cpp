@@ -5,6 +5,7 @@
 #include "GuiTest.h"
 #include "Main.h"
 #include "MainFixture.h"
+#include "Shell.h"
 #include "Unitmanager.h"
 
 #include <QAction>
@@ -331,6 +332,10 @@ TEST_F(MainView, HintsGoToTheFirstPanelAndF1RunsHelp)
 
     int helps = 0;
     QObject::connect(form->Help, &QAction::triggered, [&] { ++helps; });
+    struct NoViewer {
+        NoViewer() { vcl::SetShellOpener([](const std::string &) {}); }
+        ~NoViewer() { vcl::SetShellOpener({}); }
+    } noViewer; // the help command starts no viewer here
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->ConvValue->setFocus();
@@ -393,8 +398,9 @@ TEST_F(MainView, MenuHoldsTheDesignItemsInOrderWithF1AsTheOnlyShortcut)
             EXPECT_EQ(items[i], item.member);
             EXPECT_EQ(items[i]->objectName(), item.name);
             EXPECT_EQ(items[i]->isSeparator(), separator);
-            if (!separator)
+            if (!separator) {
                 EXPECT_EQ(items[i]->text(), item.caption);
+            }
             EXPECT_EQ(items[i]->statusTip(), item.hint);
             EXPECT_EQ(items[i]->shortcuts(), items[i] == f.Help ? QList<QKeySequence>{Qt::Key_F1} : QList<QKeySequence>{});
             EXPECT_TRUE(items[i]->isEnabled());
@@ -414,7 +420,7 @@ TEST_F(MainView, ControlsSitAtTheirDesignPlacesInsideTheTabPane)
         QWidget *control;
         QWidget *parent;
         QRect at; // of an auto-sized label: width 0 follows the text
-        QString text; // caption or text; null: none to check
+        QString text = {}; // caption or text; null: none to check
         bool autoSize = false; // a label that grows to show its whole caption
         bool buttonFace = false; // the box is painted in the button-face colour
     };
@@ -438,10 +444,12 @@ TEST_F(MainView, ControlsSitAtTheirDesignPlacesInsideTheTabPane)
                        row.control->size());
         const QSize size = row.autoSize ? row.at.size().expandedTo(row.control->sizeHint()) : row.at.size();
         EXPECT_EQ(at, QRect(row.at.topLeft(), size));
-        if (!row.text.isNull())
+        if (!row.text.isNull()) {
             EXPECT_EQ(row.control->property("text").toString(), row.text);
-        if (qobject_cast<QAbstractScrollArea *>(row.control) || qobject_cast<QLineEdit *>(row.control))
+        }
+        if (qobject_cast<QAbstractScrollArea *>(row.control) || qobject_cast<QLineEdit *>(row.control)) {
             EXPECT_EQ(row.control->palette().color(QPalette::Base) == face, row.buttonFace);
+        }
     }
 
     // The amount and its up-down buttons lie inside the pane below the tabs, as far from its

@@ -3,6 +3,7 @@
 // nothing listens, so no test ever reaches out of the machine.
 #include "FTessavin.h"
 #include "GuiTest.h"
+#include "ScopedEnv.h"
 
 #include <QByteArray>
 #include <QTcpServer>
@@ -31,22 +32,6 @@ protected:
     }
 };
 
-// Sets an environment variable (or removes it, for null) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value)
-        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name))
-    {
-        value ? qputenv(name, value) : qunsetenv(name);
-    }
-    ~ScopedEnv() { had ? qputenv(name, old) : qunsetenv(name); }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    const char *name;
-    bool had;
-    QByteArray old;
-};
+using testsupport::ScopedEnv;
 
 } // namespace newstest

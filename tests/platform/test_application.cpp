@@ -4,6 +4,7 @@
 #include "GuiTest.h"
 #include "MessageBox.h"
 #include "NumText.h"
+#include "ScopedEnv.h"
 
 #include <QAction>
 #include <QLabel>
@@ -219,10 +220,7 @@ TEST_F(ApplicationTest, DialogEnterActsOnlyOnAFocusedButtonAndEscDoesNothing)
 TEST(ApplicationLocaleTest, InitializeHandsOverTheWholeDecimalSeparator)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, not a fork of this one
-    const char *old = std::getenv("LC_ALL");
-    const bool had = old != nullptr;
-    const std::string previous = had ? old : "";
-    setenv("LC_ALL", "fa_IR.UTF-8", 1);
+    const ScopedEnv locale("LC_ALL", "fa_IR.UTF-8");
     EXPECT_EXIT(
         {
             vcl::Application->Initialize();
@@ -230,10 +228,6 @@ TEST(ApplicationLocaleTest, InitializeHandsOverTheWholeDecimalSeparator)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "separator \\[٫\\]");
-    if (had)
-        setenv("LC_ALL", previous.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
 }
 
 } // namespace
