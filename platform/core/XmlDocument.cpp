@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -67,14 +68,18 @@ long nextCodePoint(std::string_view s, size_t &i)
 
 // --- The GB2312 label: read as GBK, written as its exact inverse ------------------------
 
-// Per-thread converter; the handler functions of libxml2 carry no context.
+// An iconv converter, closed with the object.
 struct Converter {
-    iconv_t FromGbk = iconv_open("UTF-8", "GBK");
+    Converter(const char *to, const char *from) : Cd(iconv_open(to, from)) {}
     ~Converter()
     {
-        if (FromGbk != reinterpret_cast<iconv_t>(-1))
-            iconv_close(FromGbk);
+        if (Ok())
+            iconv_close(Cd);
     }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+    bool Ok() const { return Cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Cd;
 };
 
 // libxml2 calls a handler without buffers to flush it: nothing to do, nothing written.
@@ -95,9 +100,10 @@ int gbkToUtf8(unsigned char *out, int *outlen, const unsigned char *in, int *inl
 {
     if (isFlush(outlen, inlen, out, in))
         return 0;
-    thread_local Converter converter;
-    const iconv_t cd = converter.FromGbk;
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // Per thread: the handler functions of libxml2 carry no context.
+    thread_local Converter fromGbk("UTF-8", "GBK");
+    const iconv_t cd = fromGbk.Cd;
+    if (!fromGbk.Ok()) {
         *outlen = 0;
         *inlen = 0;
         return -2;
@@ -120,33 +126,46 @@ int gbkToUtf8(unsigned char *out, int *outlen, const unsigned char *in, int *inl
     return 0;
 }
 
+// The characters that a converter makes of the 94 pairs lead A1 to lead FE; -1 where a
+// pair gives none.
+std::array<long, 94> decodeRow(iconv_t cd, unsigned lead)
+{
+    std::array<long, 94> chars;
+    chars.fill(-1);
+    unsigned char row[2 * 94], out[4 * 94];
+    for (unsigned k = 0; k < 94; ++k) {
+        row[2 * k] = static_cast<unsigned char>(lead);
+        row[2 * k + 1] = static_cast<unsigned char>(0xA1 + k);
+    }
+    for (unsigned pair = 0; pair < 94;) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char *src = reinterpret_cast<char *>(row + 2 * pair), *dst = reinterpret_cast<char *>(out);
+        size_t srcLeft = 2 * (94 - pair), dstLeft = sizeof out;
+        const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        const std::string_view text(reinterpret_cast<const char *>(out), sizeof out - dstLeft);
+        for (size_t i = 0; i < text.size() && pair < 94; ++pair)
+            chars[pair] = nextCodePoint(text, i);
+        if (rc == static_cast<size_t>(-1))
+            ++pair; // no character there
+    }
+    return chars;
+}
+
 // For each character of the Basic Multilingual Plane, the two bytes of the GB2312 range
-// (A1A1 to FEFE) that the reader decodes to it; 0 when there are none.
+// (A1A1 to FEFE) that both strict GB2312 and GBK, which the reader uses, decode to it;
+// 0 when there are none.
 const std::vector<uint16_t> &gb2312Bytes()
 {
     static const std::vector<uint16_t> table = [] {
         std::vector<uint16_t> bytes(0x10000);
+        const Converter strict("UTF-8", "GB2312"), gbk("UTF-8", "GBK");
+        if (!strict.Ok() || !gbk.Ok())
+            throw EXMLDocError("The GB2312 and GBK converters are not available");
         for (unsigned lead = 0xA1; lead <= 0xFE; ++lead) {
-            // A row at a time; a pair that does not decode is skipped.
-            unsigned char row[2 * 94], out[4 * 94];
-            for (unsigned k = 0; k < 94; ++k) {
-                row[2 * k] = static_cast<unsigned char>(lead);
-                row[2 * k + 1] = static_cast<unsigned char>(0xA1 + k);
-            }
-            for (unsigned pair = 0; pair < 94;) {
-                int inlen = static_cast<int>(2 * (94 - pair)), outlen = sizeof out;
-                const int rc = gbkToUtf8(out, &outlen, row + 2 * pair, &inlen);
-                const std::string_view text(reinterpret_cast<const char *>(out), static_cast<size_t>(outlen));
-                for (size_t i = 0; i < text.size(); ++pair) {
-                    const long cp = nextCodePoint(text, i);
-                    if (cp < 0)
-                        break;
-                    if (cp >= 0x80 && cp < 0x10000 && !bytes[static_cast<size_t>(cp)])
-                        bytes[static_cast<size_t>(cp)] = static_cast<uint16_t>(lead << 8 | (0xA1 + pair));
-                }
-                if (rc != 0)
-                    ++pair;
-            }
+            const std::array<long, 94> a = decodeRow(strict.Cd, lead), b = decodeRow(gbk.Cd, lead);
+            for (unsigned k = 0; k < 94; ++k)
+                if (a[k] == b[k] && a[k] >= 0x80 && a[k] < 0x10000 && !bytes[static_cast<size_t>(a[k])])
+                    bytes[static_cast<size_t>(a[k])] = static_cast<uint16_t>(lead << 8 | (0xA1 + k));
         }
         return bytes;
     }();
@@ -601,19 +620,21 @@ struct Streamer {
     size_t Limit;
     size_t Budget;
     xmlParserCtxt *Ctxt = nullptr;
-    std::exception_ptr Failure; // the first error of the visitor or of the entity check
+    std::exception_ptr VisitFailure;  // the first error of the visitor; no more visits then
+    std::exception_ptr EntityFailure; // the entity limit; it wins over an error of the visitor
 
-    template <class Step>
-    void Call(const Step &step)
+    void Call(const XmlNode &node, int depth)
     {
-        if (Failure)
+        if (VisitFailure || EntityFailure)
             return;
         try {
-            step();
+            Visit(node, depth);
         } catch (...) {
-            Failure = std::current_exception();
+            VisitFailure = std::current_exception();
         }
     }
+    // The first error to raise once the file has parsed.
+    std::exception_ptr Failure() const { return EntityFailure ? EntityFailure : VisitFailure; }
     // Visits and frees the children of parent before until, which are no elements:
     // the elements among them have been freed at their end.
     void Flush(xmlNode *parent, const xmlNode *until, int depth)
@@ -621,7 +642,7 @@ struct Streamer {
         while (parent->children && parent->children != until) {
             xmlNode *child = parent->children;
             if (!isBlankText(child))
-                Call([&] { Visit(XmlNode(child), depth); });
+                Call(XmlNode(child), depth);
             xmlUnlinkNode(child);
             xmlFreeNode(child);
         }
@@ -630,10 +651,15 @@ struct Streamer {
     {
         if (depth > 0)
             Flush(element->parent, element, depth);
-        Call([&] {
+        if (EntityFailure)
+            return;
+        try {
             checkEntities(element, Budget, Limit);
-            Visit(XmlNode(element), depth);
-        });
+        } catch (...) {
+            EntityFailure = std::current_exception();
+            return;
+        }
+        Call(XmlNode(element), depth);
     }
     void Ended(xmlNode *element, int depth)
     {
@@ -861,8 +887,8 @@ void ReadXmlFile(const std::string &fileName, const XmlVisitor &visit)
     const std::string data = readInput(fileName);
     Streamer streamer(visit, entityLimit(data.size()));
     parse(fileName, data, &streamer);
-    if (streamer.Failure)
-        std::rethrow_exception(streamer.Failure);
+    if (const std::exception_ptr failure = streamer.Failure())
+        std::rethrow_exception(failure);
 }
 
 // --- XmlWriter -------------------------------------------------------------------------

@@ -3,8 +3,9 @@
 // encoding, or load one from a file and walk its nodes. Texts are UTF-8.
 //
 // A document labelled GB2312 is read as GBK (its superset that Windows programs write
-// under that label). It is written with the GB2312 bytes of a character only where reading
-// those bytes gives that character back, and with a character reference otherwise.
+// under that label). It is written with the GB2312 bytes of a character only where strict
+// GB2312 and GBK both read those bytes as that character, and with a character reference
+// otherwise, so that every reader of the label reads the same text.
 //
 // Entity references in attribute values expand to at most 1,000,000 bytes or five times
 // the size of the file, whichever is more; a file beyond that does not load. External
@@ -110,7 +111,8 @@ private:
 // document order with their depth (0 for the root), and are freed after: an element
 // with its attributes, before its child nodes. Text that is only whitespace does not
 // come. Raises the errors of LoadFromFile; once visit raises an error, no more nodes come,
-// and the error is raised again when the rest of the file has parsed without one.
+// and the error is raised again when the rest of the file has parsed without one and
+// within the entity limit.
 using XmlVisitor = std::function<void(const XmlNode &node, int depth)>;
 void ReadXmlFile(const std::string &fileName, const XmlVisitor &visit);
 

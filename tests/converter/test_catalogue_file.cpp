@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "FileSizeLimit.h"
 #include "NumText.h"
+#include "Recode.h"
 #include "TempFolder.h"
 #include "Unitmanager.h"
 #include "XmlDocument.h"
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -20,25 +20,9 @@
 namespace fs = std::filesystem;
 
 using testsupport::FileSizeLimit;
+using testsupport::Recode;
 
 namespace {
-
-// Converts between UTF-8 and a legacy encoding; "" marks a text that does not convert.
-std::string recode(const std::string &text, const char *from, const char *to)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return "";
-    std::string out(text.size() * 4 + 16, '\0');
-    char *src = const_cast<char *>(text.data()), *dst = out.data();
-    size_t srcLeft = text.size(), dstLeft = out.size();
-    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    if (rc == static_cast<size_t>(-1))
-        return "";
-    out.resize(out.size() - dstLeft);
-    return out;
-}
 
 // The catalogue in one line: stay-on-top flag, then each group with its units.
 std::string describe(const TManager &m)
@@ -97,7 +81,7 @@ TEST_F(CatalogueFileTest, WritesTheFormatExactly)
 {
     TManager m;
     m.SaveToFile(File);
-    EXPECT_EQ(Read(), recode("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n"
+    EXPECT_EQ(Read(), Recode("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n"
                              "<TManager Version=\"1.0\" CopyRight=\"Torvane软件公司\" Remark=\"\" IsAtTop=\"fsNormal\"/>\n",
                              "UTF-8", "GB2312"));
 
@@ -107,7 +91,7 @@ TEST_F(CatalogueFileTest, WritesTheFormatExactly)
     addGroup(m, "", "");
     m.IsAtTop = true;
     m.SaveToFile(File);
-    EXPECT_EQ(Read(), recode("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n"
+    EXPECT_EQ(Read(), Recode("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n"
                              "<TManager Version=\"1.0\" CopyRight=\"Torvane软件公司\" Remark=\"\" IsAtTop=\"fsStayOnTop\">"
                              "<TUnitType Name=\"长度\" InternationalUnit=\"米\" Visible=\"UnVisible\" Remark=\"r\">"
                              "<TUnit Name=\"米\" Dynameter=\"1\" Remark=\"\"/>"
@@ -122,7 +106,7 @@ TEST_F(CatalogueFileTest, RootValuesOfTheFileAreNotKept)
     TManager m;
     m.LoadFromFile(File);
     m.SaveToFile(File);
-    EXPECT_NE(Read().find(recode("<TManager Version=\"1.0\" CopyRight=\"Torvane软件公司\" Remark=\"\" IsAtTop=\"fsNormal\"/>",
+    EXPECT_NE(Read().find(Recode("<TManager Version=\"1.0\" CopyRight=\"Torvane软件公司\" Remark=\"\" IsAtTop=\"fsNormal\"/>",
                                  "UTF-8", "GB2312")),
               std::string::npos);
 }
@@ -142,7 +126,7 @@ TEST_F(CatalogueFileTest, RoundTripKeepsEverything)
     m.SaveToFile(File);
 
     const std::string bytes = Read();
-    EXPECT_NE(recode(bytes, "GB2312", "UTF-8"), "") << "a strict GB2312 decoder reads the file";
+    EXPECT_NE(Recode(bytes, "GB2312", "UTF-8"), "") << "a strict GB2312 decoder reads the file";
     EXPECT_NE(bytes.find("&#38229;"), std::string::npos) << "镕 as a character reference";
     EXPECT_NE(bytes.find("&#128512;&#8364;"), std::string::npos);
     EXPECT_NE(bytes.find("&amp; &lt;&quot;x&quot;&gt;"), std::string::npos);
@@ -328,7 +312,7 @@ std::vector<ReadCase> readCases()
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TManager><TUnitType Name='\xB5m' InternationalUnit='\xE9' "
          "Visible='IsVisible' Remark=''/></TManager>",
          "normal | µm(é,v,)"},
-        {"GbkUnderGb2312Label", recode(root(group("镕铁", unit("长度")), "", "GB2312"), "UTF-8", "GBK"),
+        {"GbkUnderGb2312Label", Recode(root(group("镕铁", unit("长度")), "", "GB2312"), "UTF-8", "GBK"),
          "normal | 镕铁(m,v,) 长度=1"},
         {"NotWellFormed", "<TManager IsAtTop='fsStayOnTop'>" + group("A", unit("a")), "normal | Old(m,v,) old=1", Error::Parse},
         {"SmallEntities", "<!DOCTYPE TManager [<!ENTITY m \"&#x7C73;\">]><TManager>" + group("A&amp;B", unit("&m;&m;")) + "</TManager>",
@@ -336,6 +320,10 @@ std::vector<ReadCase> readCases()
         {"EntitiesBeyondTheLimit",
          "<!DOCTYPE TManager [<!ENTITY e \"" + std::string(10000, 'x') + "\">]><TManager IsAtTop='fsStayOnTop'>" +
              group("A", unit(repeat("&e;", 200))) + "</TManager>",
+         "normal | Old(m,v,) old=1", Error::Parse, "Entity references expand to more than 1000000 bytes (line 1)"},
+        {"EntitiesBeyondTheLimitAfterABadRate",
+         "<!DOCTYPE TManager [<!ENTITY e \"" + std::string(10000, 'x') + "\">]><TManager>" + group("A", unit("a", "x")) +
+             group("B", unit(repeat("&e;", 200))) + "</TManager>",
          "normal | Old(m,v,) old=1", Error::Parse, "Entity references expand to more than 1000000 bytes (line 1)"},
         {"EmptyFile", "", "normal | Old(m,v,) old=1", Error::Parse, "Document is empty (line 1)"},
     };
@@ -366,6 +354,13 @@ TEST_P(CatalogueReadTest, ReadsOrRaises)
         EXPECT_EQ(e.Message, k.message);
     }
     EXPECT_EQ(describe(m), k.state);
+    for (int i = 0; i < m.UnitTypes.Count(); ++i) {
+        TUnitType *g = m.UnitTypes[i];
+        EXPECT_EQ(m.FindUnitType(g->Name), g) << "group " << g->Name;
+        for (int j = 0; j < g->Units.Count(); ++j)
+            EXPECT_EQ(g->FindUnit(g->Units[j]->Name), g->Units[j]) << "unit " << g->Units[j]->Name;
+        EXPECT_EQ(addGroup(m, g->Name), nullptr) << "a second group " << g->Name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CatalogueFile, CatalogueReadTest, ::testing::ValuesIn(readCases()),

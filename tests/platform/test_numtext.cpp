@@ -77,6 +77,7 @@ TEST(NumText, WritesAndReadsTheLocaleSeparator)
         SCOPED_TRACE(sep);
         vcl::SetDecimalSeparator(sep);
         EXPECT_EQ(vcl::FloatToStr(0.3048), "0" + sep + "3048");
+        EXPECT_EQ(vcl::FloatToStr(1.609344), "1" + sep + "609344");
         EXPECT_EQ(vcl::FloatToStr(2.5e-20), "2" + sep + "5E-20");
         EXPECT_EQ(vcl::FloatToStr(1e15), "1E15");
         EXPECT_EQ(vcl::StrToFloat("0" + sep + "3048"), 0.3048);

@@ -1,4 +1,5 @@
 #include "Exceptions.h"
+#include "Recode.h"
 #include "TempFolder.h"
 #include "XmlDocument.h"
 
@@ -65,66 +66,113 @@ TEST_F(XmlDocumentTest, WritesDeclarationAttributesInOrderAndNoWhitespace)
                                    "<Child><Leaf/></Child></Root>\n");
 }
 
-TEST_F(XmlDocumentTest, Gb2312LabelWritesWhatReadsBackAndReadsGbk)
+// The value of attribute v of the root, as the streamed reader reads the file.
+std::string rootValue(const std::string &path)
 {
-    vcl::XmlDocument doc;
-    // 长 is GB2312 (B3 A4); 镕 is GBK only (E9 46); 😀 lies outside GBK. A1AA and A1A4 read
-    // as — and ·, so ― and ・, which strict GB2312 puts there, become references.
-    doc.AddChild("R").SetAttribute("n", "长镕😀—·―・");
-    doc.SetEncoding("GB2312");
-    EXPECT_EQ(doc.Encoding(), "GB2312");
-    doc.SaveToFile(Path("a.xml"));
-    EXPECT_EQ(Read(Path("a.xml")), "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n"
-                                   "<R n=\"\xB3\xA4&#38229;&#128512;\xA1\xAA\xA1\xA4&#8213;&#12539;\"/>\n");
-
-    vcl::XmlDocument back;
-    back.LoadFromFile(Path("a.xml"));
-    EXPECT_EQ(back.DocumentElement().Attribute("n").AsString(), "长镕😀—·―・");
-
-    // A file written on Windows under the GB2312 label holds raw GBK bytes.
-    vcl::XmlDocument gbk;
-    gbk.LoadFromFile(Write("gbk.xml", "<?xml version=\"1.0\" encoding=\"gb2312\"?><R n=\"\xB3\xA4\xE9\x46\"/>"));
-    EXPECT_EQ(gbk.DocumentElement().Attribute("n").AsString(), "长镕");
+    std::string value;
+    vcl::ReadXmlFile(path, [&](const vcl::XmlNode &node, int depth) {
+        if (depth == 0)
+            value = node.Attribute("v").AsString();
+    });
+    return value;
 }
 
-TEST_F(XmlDocumentTest, Gb2312WriterIsTheInverseOfTheReader)
+TEST_F(XmlDocumentTest, Gb2312LabelWritesBytesEveryReaderAgreesOnAndReadsGbk)
 {
-    // Every character that the reader makes of two bytes of the GB2312 range...
-    std::vector<std::pair<std::string, std::string>> read;
+    const struct {
+        const char *name, *character, *written;
+    } cases[] = {
+        {"InGb2312", "长", "\xB3\xA4"},
+        {"GbkOnly", "镕", "&#38229;"},
+        {"OutsideGbk", "😀", "&#128512;"},
+        {"TagCharacter", "\xF3\xA0\x81\x81", "&#917569;"}, // U+E0041
+        {"GbkOnlySmallRomanOne", "ⅰ", "&#8560;"},
+        {"EmDashGbkReadingOfA1AA", "—", "&#8212;"},
+        {"MiddleDotGbkReadingOfA1A4", "·", "&#183;"},
+        {"HorizontalBarGb2312ReadingOfA1AA", "―", "&#8213;"},
+        {"KatakanaDotGb2312ReadingOfA1A4", "・", "&#12539;"},
+    };
+    for (const auto &k : cases) {
+        vcl::XmlWriter writer;
+        writer.StartElement("R");
+        writer.Attribute("v", k.character);
+        writer.EndElement();
+        writer.SaveToFile(Path("a.xml"));
+        EXPECT_EQ(Read(Path("a.xml")), std::string("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<R v=\"") + k.written + "\"/>\n")
+            << k.name;
+        EXPECT_EQ(rootValue(Path("a.xml")), k.character) << k.name;
+
+        vcl::XmlDocument doc;
+        doc.AddChild("R").SetAttribute("v", k.character);
+        doc.SetEncoding("GB2312");
+        doc.SaveToFile(Path("d.xml"));
+        EXPECT_EQ(Read(Path("d.xml")), Read(Path("a.xml"))) << k.name;
+    }
+
+    // A file written on Windows under the GB2312 label holds raw GBK bytes; A1AA is then "—".
+    EXPECT_EQ(rootValue(Write("gbk.xml", "<?xml version=\"1.0\" encoding=\"gb2312\"?><R v=\"\xB3\xA4\xE9\x46\xA1\xAA\"/>")),
+              "长镕—");
+}
+
+TEST_F(XmlDocumentTest, Gb2312WriterWritesBytesOnlyWhereStrictGb2312AndGbkAgree)
+{
+    // Every character that strict GB2312 or GBK makes of two bytes of the GB2312 range, with
+    // what the writer must write for it.
+    std::vector<std::pair<std::string, std::string>> expected;
+    size_t agreed = 0;
     for (int lead = 0xA1; lead <= 0xFE; ++lead) {
         for (int trail = 0xA1; trail <= 0xFE; ++trail) {
             const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
-            vcl::XmlDocument doc;
-            try {
-                doc.LoadFromFile(Write("c.xml", "<?xml version=\"1.0\" encoding=\"GB2312\"?><c v=\"" + bytes + "\"/>"));
-            } catch (const vcl::EDOMParseError &) {
-                continue; // no character there
+            const std::string strict = testsupport::Recode(bytes, "GB2312", "UTF-8");
+            const std::string gbk = testsupport::Recode(bytes, "GBK", "UTF-8");
+            if (!strict.empty() && strict == gbk) {
+                expected.emplace_back(strict, bytes);
+                ++agreed;
+                continue;
             }
-            read.emplace_back(bytes, doc.DocumentElement().Attribute("v").AsString());
+            for (const std::string &character : {strict, gbk}) {
+                if (character.empty())
+                    continue;
+                const std::string wide = testsupport::Recode(character, "UTF-8", "UTF-32LE");
+                unsigned long cp = 0;
+                for (size_t i = 4; i-- > 0;)
+                    cp = cp << 8 | static_cast<unsigned char>(wide.at(i));
+                expected.emplace_back(character, "&#" + std::to_string(cp) + ";");
+            }
         }
     }
-    ASSERT_GT(read.size(), 7445u) << "GB2312 holds 7445 characters";
+    ASSERT_GT(agreed, 7400u) << "GB2312 holds 7445 characters";
 
-    // ... is written as those bytes.
     vcl::XmlWriter writer;
     writer.StartElement("r");
-    for (const auto &entry : read) {
+    for (const auto &entry : expected) {
         writer.StartElement("c");
-        writer.Attribute("v", entry.second);
+        writer.Attribute("v", entry.first);
         writer.EndElement();
     }
     writer.EndElement();
     writer.SaveToFile(Path("w.xml"));
     const std::string text = Read(Path("w.xml"));
+    EXPECT_NE(testsupport::Recode(text, "GB2312", "UTF-8"), "") << "a strict GB2312 reader reads the whole file";
+
     std::vector<std::string> mismatches;
     size_t at = 0;
-    for (const auto &[bytes, character] : read) {
+    for (const auto &[character, bytes] : expected) {
         at = text.find("<c v=\"", at) + 6;
         const std::string written = text.substr(at, text.find('"', at) - at);
         if (written != bytes)
-            mismatches.push_back(bytes + " reads as " + character + ", written as " + written);
+            mismatches.push_back(character + " written as " + written + ", not " + bytes);
     }
     EXPECT_EQ(mismatches, std::vector<std::string>{});
+
+    std::vector<std::string> read;
+    vcl::ReadXmlFile(Path("w.xml"), [&](const vcl::XmlNode &node, int depth) {
+        if (depth == 1)
+            read.push_back(node.Attribute("v").AsString());
+    });
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i], expected[i].first) << "read back";
 }
 
 TEST_F(XmlDocumentTest, StreamWriterWritesWhatTheDocumentWrites)
@@ -213,6 +261,9 @@ TEST_F(XmlDocumentTest, LoadKeepsEveryNodeKindButBlankText)
     EXPECT_TRUE(children[1].Attribute("x").IsNull()) << "a comment has no attributes";
     EXPECT_TRUE(children[1].AttributeNames().empty());
     EXPECT_EQ(stream(path), walk(root)) << "the stream visits the same nodes";
+
+    const std::string markup = Write("m.xml", "<!DOCTYPE R [<!ENTITY g \"<B x='1'/>\">]><R><A/>&g;<C/></R>");
+    EXPECT_EQ(stream(markup), (std::vector<std::string>{"0 R", "1 A", "1 g", "1 C"})) << "nothing of the entity's own markup";
 }
 
 TEST_F(XmlDocumentTest, AttributesAreFoundByExactName)
@@ -346,32 +397,52 @@ TEST_F(XmlDocumentTest, EntityReferencesExpandWithinALimit)
     EXPECT_EQ(doc.DocumentElement().Attribute("a").AsString(), "&[e&镇][e&镇]");
     EXPECT_EQ(streamedValues(small, "a"), std::vector<std::string>{"&[e&镇][e&镇]"});
 
-    std::string uses;
-    for (int i = 0; i < 200; ++i)
-        uses += "&e;";
+    const auto uses = [](const std::string &reference, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += reference;
+        return out;
+    };
+    const std::string tenThousand = "<!ENTITY e \"" + std::string(10000, 'x') + "\">";
+    // An element named Big breaks the limit; message empty: the file loads.
     const struct {
         const char *name;
         std::string bytes, message;
     } cases[] = {
-        {"Amplified", "<!DOCTYPE R [<!ENTITY e \"" + std::string(10000, 'x') + "\">]>\n<R a=\"" + uses + "\"/>",
+        {"Amplified", "<!DOCTYPE R [" + tenThousand + "]>\n<Big a=\"" + uses("&e;", 200) + "\"/>",
          "Entity references expand to more than 1000000 bytes (line 2)"},
         {"Nested",
          "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>\n"
-         "<R a=\"&d;&d;&d;&d;&d;&d;&d;&d;\"/>",
+         "<Big a=\"&d;&d;&d;&d;&d;&d;&d;&d;\"/>",
          "Detected an entity reference loop (line 2)"}, // the parser's own guard
+        {"CountedPerFileNotPerElement",
+         "<!DOCTYPE R [" + tenThousand + "]>\n<R a=\"" + uses("&e;", 60) + "\">\n<Big a=\"" + uses("&e;", 60) + "\"/></R>",
+         "Entity references expand to more than 1000000 bytes (line 3)"},
+        {"ManyReferencesToOneCharacter", "<!DOCTYPE R [<!ENTITY c \"c\">]><R a=\"" + uses("&c;", 40000) + "\"/>", ""},
+        {"UnderFiveTimesALargeFile",
+         "<!DOCTYPE R [<!ENTITY k \"" + std::string(1000, 'k') + "\">]><!--" + std::string(300000, ' ') + "--><R a=\"" +
+             uses("&k;", 1200) + "\"/>",
+         ""},
     };
     for (const auto &k : cases) {
         const std::string path = Write("big.xml", k.bytes);
-        for (const auto &load : std::vector<std::function<void()>>{[&] { vcl::XmlDocument().LoadFromFile(path); },
-                                                                    [&] { streamedValues(path, "a"); }}) {
+        std::vector<std::string> visited;
+        const auto streamed = [&] {
+            vcl::ReadXmlFile(path, [&](const vcl::XmlNode &node, int) {
+                visited.push_back(node.NodeName());
+                node.Attribute("a").AsString();
+            });
+        };
+        for (const auto &load : std::vector<std::function<void()>>{[&] { vcl::XmlDocument().LoadFromFile(path); }, streamed}) {
             try {
                 load();
-                ADD_FAILURE() << k.name << ": no error";
+                EXPECT_EQ(k.message, "") << k.name << ": no error";
             } catch (const vcl::EDOMParseError &e) {
                 EXPECT_EQ(e.Message, k.message) << k.name;
             }
         }
+        EXPECT_EQ(std::count(visited.begin(), visited.end(), "Big"), 0) << k.name << ": the visitor saw the element";
     }
 }
 
