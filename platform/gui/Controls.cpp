@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <algorithm>
@@ -25,6 +26,13 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
     if (command.testFlag(QItemSelectionModel::Deselect))
         return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     return command;
+}
+
+// A press of another button than the primary one reaches no item.
+void TListBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        QListWidget::mousePressEvent(event);
 }
 
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, QRect at)

@@ -24,8 +24,9 @@ W *Place(W *widget, const char *name, QRect at)
     return widget;
 }
 
-// A list box with at most one highlighted line. A click or key with any modifiers
-// highlights its line, and nothing the user does takes the highlight away.
+// A list box with at most one highlighted line. A click of the primary button or a key,
+// with any modifiers, highlights its line; other buttons change nothing, and nothing the
+// user does takes the highlight away.
 class TListBox : public QListWidget {
 public:
     explicit TListBox(QWidget *parent);
@@ -33,6 +34,7 @@ public:
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
+    void mousePressEvent(QMouseEvent *event) override;
 };
 
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, QRect at);

@@ -9,6 +9,7 @@
 #include "Unitmanager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QIcon>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -130,6 +132,38 @@ TEST_F(MainView, OnlyARefillTakesTheHighlightOffTheUnitList)
     EXPECT_EQ(results(), QStringList({"0.03  米", "3  厘米", "3E-5  千米"}));
     form->FillConvFamilies(0, 0);
     EXPECT_EQ(highlighted(), -1);
+}
+
+TEST_F(MainView, OnlyThePrimaryButtonMovesTheHighlight)
+{
+    group("长度", "米", {{"米", 1}, {"厘米", 100}, {"千米", 0.001}});
+    form->FillConvFamilies(0, 0);
+    for (QListWidget *list : {static_cast<QListWidget *>(form->ConvTypes), static_cast<QListWidget *>(form->ConvResults)}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        auto at = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
+        auto state = [&] {
+            const QList<QListWidgetItem *> selected = list->selectedItems();
+            return std::vector<int>{selected.isEmpty() ? -1 : list->row(selected.first()), list->currentRow(),
+                                    form->CurUnit ? form->CurUnitType->Units.IndexOf(form->CurUnit) : -1};
+        };
+        for (bool withHighlight : {false, true}) {
+            if (withHighlight)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at(0));
+            const std::vector<int> before = state();
+            for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+                QTest::mouseClick(list->viewport(), button, {}, at(1));
+                QTest::mouseClick(list->viewport(), button, Qt::ControlModifier, at(2));
+                QTest::mouseDClick(list->viewport(), button, {}, at(1));
+                QTest::mousePress(list->viewport(), button, {}, at(1));
+                QMouseEvent move(QEvent::MouseMove, at(2), list->viewport()->mapToGlobal(at(2)), Qt::NoButton, button, {});
+                QApplication::sendEvent(list->viewport(), &move);
+                QTest::mouseRelease(list->viewport(), button, {}, at(2));
+                EXPECT_EQ(state(), before) << "button " << button << (withHighlight ? ", line 0 highlighted" : "");
+            }
+        }
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at(2));
+        EXPECT_EQ(state()[0], 2) << "the primary button still moves it";
+    }
 }
 
 TEST_F(MainView, AmountHasNoLengthLimit)
