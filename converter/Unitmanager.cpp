@@ -2,7 +2,8 @@
 
 #include "Exceptions.h"
 #include "NumText.h"
-#include "XmlDocument.h"
+#include "XmlReader.h"
+#include "XmlWriter.h"
 
 #include <exception>
 

@@ -4,7 +4,7 @@
 #include "Recode.h"
 #include "TempFolder.h"
 #include "Unitmanager.h"
-#include "XmlDocument.h"
+#include "XmlReader.h"
 
 #include <algorithm>
 #include <cstdlib>

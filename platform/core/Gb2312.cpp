@@ -1,0 +1,139 @@
+#include "Gb2312.h"
+
+#include "Exceptions.h"
+#include "Utf8.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <iconv.h>
+#include <libxml/encoding.h>
+
+namespace vcl {
+
+namespace {
+
+// An iconv converter, closed with the object.
+struct Converter {
+    Converter(const char *to, const char *from) : Cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (Ok())
+            iconv_close(Cd);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+    bool Ok() const { return Cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Cd;
+};
+
+// libxml2's convention: 0 done, -1 output full, -2 a character that cannot be converted
+// (*inlen then stops before it), -3 input that ends inside a character.
+int gbkToUtf8(unsigned char *out, int *outlen, const unsigned char *in, int *inlen)
+{
+    if (!out || !outlen || !in || !inlen) {
+        // A call without buffers flushes: nothing to do, nothing written.
+        if (outlen)
+            *outlen = 0;
+        if (inlen)
+            *inlen = 0;
+        return 0;
+    }
+    // Per thread: the handler functions of libxml2 carry no context.
+    thread_local Converter fromGbk("UTF-8", "GBK");
+    const iconv_t cd = fromGbk.Cd;
+    if (!fromGbk.Ok()) {
+        *outlen = 0;
+        *inlen = 0;
+        return -2;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char *src = reinterpret_cast<char *>(const_cast<unsigned char *>(in));
+    char *dst = reinterpret_cast<char *>(out);
+    size_t srcLeft = static_cast<size_t>(*inlen), dstLeft = static_cast<size_t>(*outlen);
+    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const int error = errno;
+    *inlen -= static_cast<int>(srcLeft);
+    *outlen -= static_cast<int>(dstLeft);
+    if (rc == static_cast<size_t>(-1)) {
+        if (error == E2BIG)
+            return -1;
+        if (error == EINVAL)
+            return -3;
+        return -2;
+    }
+    return 0;
+}
+
+// The characters that a converter makes of the 94 pairs lead A1 to lead FE; -1 where a
+// pair gives none.
+std::array<long, 94> decodeRow(iconv_t cd, unsigned lead)
+{
+    std::array<long, 94> chars;
+    chars.fill(-1);
+    unsigned char row[2 * 94], out[4 * 94];
+    for (unsigned k = 0; k < 94; ++k) {
+        row[2 * k] = static_cast<unsigned char>(lead);
+        row[2 * k + 1] = static_cast<unsigned char>(0xA1 + k);
+    }
+    for (unsigned pair = 0; pair < 94;) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char *src = reinterpret_cast<char *>(row + 2 * pair), *dst = reinterpret_cast<char *>(out);
+        size_t srcLeft = 2 * (94 - pair), dstLeft = sizeof out;
+        const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        const std::string_view text(reinterpret_cast<const char *>(out), sizeof out - dstLeft);
+        for (size_t i = 0; i < text.size() && pair < 94; ++pair)
+            chars[pair] = NextCodePoint(text, i);
+        if (rc == static_cast<size_t>(-1))
+            ++pair; // no character there
+    }
+    return chars;
+}
+
+// For each character of the Basic Multilingual Plane, the two bytes of the GB2312 range
+// (A1A1 to FEFE) that both strict GB2312 and GBK, which the reader uses, decode to it;
+// 0 when there are none.
+const std::vector<uint16_t> &gb2312Bytes()
+{
+    static const std::vector<uint16_t> table = [] {
+        std::vector<uint16_t> bytes(0x10000);
+        const Converter strict("UTF-8", "GB2312"), gbk("UTF-8", "GBK");
+        if (!strict.Ok() || !gbk.Ok())
+            throw EXMLDocError("The GB2312 and GBK converters are not available");
+        for (unsigned lead = 0xA1; lead <= 0xFE; ++lead) {
+            const std::array<long, 94> a = decodeRow(strict.Cd, lead), b = decodeRow(gbk.Cd, lead);
+            for (unsigned k = 0; k < 94; ++k)
+                if (a[k] == b[k] && a[k] >= 0x80 && a[k] < 0x10000 && !bytes[static_cast<size_t>(a[k])])
+                    bytes[static_cast<size_t>(a[k])] = static_cast<uint16_t>(lead << 8 | (0xA1 + k));
+        }
+        return bytes;
+    }();
+    return table;
+}
+
+} // namespace
+
+bool AppendGb2312(long cp, std::string &out)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+        return true;
+    }
+    const uint16_t bytes = cp < 0x10000 ? gb2312Bytes()[static_cast<size_t>(cp)] : 0;
+    if (!bytes)
+        return false;
+    out += static_cast<char>(bytes >> 8);
+    out += static_cast<char>(bytes & 0xFF);
+    return true;
+}
+
+void ReadGb2312AsGbk()
+{
+    // Reading only: nothing is written through libxml2.
+    xmlNewCharEncodingHandler("GB2312", gbkToUtf8, nullptr);
+}
+
+} // namespace vcl
