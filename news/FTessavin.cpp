@@ -5,12 +5,14 @@
 #include "Form.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QUrl>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdlib>
@@ -60,6 +62,33 @@ QStringList HelperPlaces()
             QCoreApplication::applicationDirPath() + name};
 }
 
+constexpr char ResourceFile[] = "qtwebengine_resources.pak";
+
+// The folders where Qt WebEngine looks for its resource file, in its order.
+QStringList ResourceFolders()
+{
+    const QString setting = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
+    if (!setting.isEmpty())
+        return {setting};
+    const QString data = QLibraryInfo::path(QLibraryInfo::DataPath);
+    return {data + QStringLiteral("/resources"), data, QCoreApplication::applicationDirPath(),
+            QDir::homePath() + QStringLiteral("/.") + QCoreApplication::applicationName()};
+}
+
+// The engine takes the first of the places where something of that name exists, whatever it is.
+QFileInfo Taken(const QStringList &places)
+{
+    for (const QString &place : places)
+        if (QFileInfo info(place); info.exists())
+            return info;
+    return {};
+}
+
+std::string List(const QStringList &places)
+{
+    return places.join(QStringLiteral("、")).toStdString();
+}
+
 } // namespace
 
 std::string WebViewStartProblem()
@@ -68,12 +97,28 @@ std::string WebViewStartProblem()
         return "网页浏览器控件无法启动：以 root 用户身份运行时，浏览器的沙箱不能工作。\n"
                "请以普通用户身份运行本程序；若必须以 root 运行，请先设置环境变量 "
                "QTWEBENGINE_DISABLE_SANDBOX=1（这会关闭浏览器的沙箱保护）。";
+
     const QStringList places = HelperPlaces();
-    if (std::none_of(places.begin(), places.end(), [](const QString &place) { return QFileInfo::exists(place); }))
-        return "网页浏览器控件无法启动：找不到它的辅助程序 QtWebEngineProcess（已查找 " +
-               places.join(QStringLiteral("、")).toStdString() +
-               "）。\n请重新安装 Qt WebEngine（Debian 软件包 libqt6webenginecore6-bin），"
-               "或用环境变量 QTWEBENGINEPROCESS_PATH 指明它的位置。";
+    const QFileInfo helper = Taken(places);
+    const char *reinstallHelper = "请重新安装 Qt WebEngine（Debian 软件包 libqt6webenginecore6-bin），"
+                                  "或用环境变量 QTWEBENGINEPROCESS_PATH 指明它的位置。";
+    if (!helper.exists())
+        return "网页浏览器控件无法启动：找不到它的辅助程序 QtWebEngineProcess（已查找 " + List(places) +
+               "）。\n" + reinstallHelper;
+    if (!helper.isFile() || !helper.isExecutable())
+        return "网页浏览器控件无法启动：它的辅助程序 QtWebEngineProcess 应在 " +
+               helper.filePath().toStdString() +
+               (helper.isDir() ? "，但那是一个文件夹。\n" : "，但那个文件不是可以运行的程序（没有执行权限）。\n") +
+               reinstallHelper;
+
+    QStringList files;
+    for (const QString &folder : ResourceFolders())
+        files << folder + u'/' + QLatin1String(ResourceFile);
+    if (const QFileInfo resources = Taken(files); !resources.isFile())
+        return "网页浏览器控件无法启动：找不到它的资源文件 " + std::string(ResourceFile) + "（已查找 " +
+               List(files) +
+               "）。\n请重新安装 Qt WebEngine（Debian 软件包 libqt6webengine6-data），"
+               "或用环境变量 QTWEBENGINE_RESOURCES_PATH 指明这个文件所在的文件夹。";
     return {};
 }
 
@@ -162,6 +207,9 @@ TfmTessavin::TfmTessavin() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
         throw vcl::Exception(problem);
     WebBrowser = vcl::Place(new QWebEngineView(this), "WebBrowser", {10, 49, 534, 363});
     SetAlign(WebBrowser, TAlign::alClient);
+    // An address the view cannot show itself (ssh:, mailto:, ...) is refused, never handed to
+    // the desktop's opener: the page must not start other programs.
+    WebBrowser->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     AlignControls(this);
 
     vcl::Connect(GetFTopCenterImage, &TImage::MouseDown, this,

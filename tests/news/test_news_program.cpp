@@ -1,17 +1,22 @@
 // The news program as a whole: start-up, its error path, loading the page from a loopback
-// server, a dead server, and the exit code.
+// server, a dead server, addresses the page cannot hand to other programs, and the exit code.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "FTessavin.h"
 #include "NewsTest.h"
 #include "Tessavin.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
 #include <functional>
@@ -39,6 +44,13 @@ protected:
                 windowDuringBox |= w != box && w->isVisible();
             Press(QMessageBox::Ok)(box);
         });
+        // Should the form be made after all, close it so that the test fails, not hangs.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [] {
+            if (QWidget *made = vcl::Application->MainForm(); made && made->isVisible())
+                made->close();
+        });
+        watch.start(20);
         EXPECT_EQ(TessavinMain(form), 0);
         EXPECT_EQ(form, nullptr);
         EXPECT_EQ(vcl::Application->MainForm(), nullptr);
@@ -85,61 +97,161 @@ TEST_F(NewsProgramTest, AStartUpFailureShowsOneErrorBoxAndEndsWithZero)
     EXPECT_FALSE(AnyWindowVisible());
 }
 
-// Qt WebEngine ends the process without a word where it cannot start. The rule it follows is
-// checked first: as root, Chromium's sandbox has to be turned off explicitly, and the helper
-// process has to be where the engine looks for it.
+// What Qt WebEngine finds in the places where it looks for its helper program and its resource
+// file: an executable file, a file without execute permission, a folder, or nothing.
+struct EngineFiles {
+    explicit EngineFiles(const QString &root) : root(root)
+    {
+        Make("bin/QtWebEngineProcess", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Make("plain/QtWebEngineProcess", QFile::ReadOwner | QFile::WriteOwner);
+        QDir(root).mkpath("folder/QtWebEngineProcess");
+        Make("resources/qtwebengine_resources.pak", QFile::ReadOwner | QFile::WriteOwner);
+        QDir(root).mkpath("folder/qtwebengine_resources.pak");
+        QDir(root).mkpath("empty");
+    }
+    QByteArray operator()(const char *path) const { return (root + '/' + path).toLocal8Bit(); }
+
+private:
+    void Make(const QString &path, QFile::Permissions permissions)
+    {
+        QDir(root).mkpath(QFileInfo(path).path());
+        QFile file(root + '/' + path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.setPermissions(permissions));
+    }
+    QString root;
+};
+
+// Qt WebEngine ends the process, or shows an empty pane, without a word where it cannot start.
+// The rules it follows are checked first: as root, Chromium's sandbox has to be turned off
+// explicitly; the first helper program and the first resource file that the engine finds where
+// it looks have to be an executable file and a file.
 TEST(NewsWebView, TellsWhyItCannotStart)
 {
     const QTemporaryDir folder;
-    QFile helper(folder.filePath("QtWebEngineProcess"));
-    ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
-    const QByteArray present = helper.fileName().toLocal8Bit();
-    const QByteArray missing = folder.filePath("none/QtWebEngineProcess").toLocal8Bit();
+    const EngineFiles files(folder.path());
+    const QByteArray program = files("bin/QtWebEngineProcess");
+    const QByteArray missing = files("none/QtWebEngineProcess");
+    const QByteArray notExecutable = files("plain/QtWebEngineProcess");
+    const QByteArray helperFolder = files("folder/QtWebEngineProcess");
+    const QByteArray resources = files("resources");
+    const QByteArray noResources = files("empty");
+    const QByteArray resourceFolder = files("folder");
     struct Row {
         const char *disableSandbox; // null: not set
         const char *flags;          // null: not set
         const char *helperPath;     // null: not set
-        const char *says;           // empty: the view can start
+        const char *resourcesPath;  // null: not set
+        std::string says;           // empty: the view can start
         bool asRoot;
     };
     const Row rows[] = {
-        {"1", nullptr, nullptr, "", false},
-        {"1", nullptr, present.constData(), "", false},
-        {"1", nullptr, missing.constData(), "QTWEBENGINEPROCESS_PATH", false},
-        {"", nullptr, nullptr, "", true},
-        {nullptr, nullptr, nullptr, "QTWEBENGINE_DISABLE_SANDBOX=1", true},
-        {nullptr, "--no-sandbox", nullptr, "", true},
-        {nullptr, "--disable-gpu  -no-sandbox=1", nullptr, "", true},
-        {nullptr, "--no-sandboxes no-sandbox ---no-sandbox --NO-SANDBOX", nullptr, "root", true},
-        {nullptr, "", missing.constData(), "root", true},
+        {"1", nullptr, nullptr, nullptr, "", false},
+        {"1", nullptr, program.constData(), nullptr, "", false},
+        {"1", nullptr, missing.constData(), nullptr, "QTWEBENGINEPROCESS_PATH", false},
+        {"1", nullptr, notExecutable.constData(), nullptr,
+         notExecutable.toStdString() + "，但那个文件不是可以运行的程序", false},
+        {"1", nullptr, helperFolder.constData(), nullptr, helperFolder.toStdString() + "，但那是一个文件夹", false},
+        {"1", nullptr, nullptr, resources.constData(), "", false},
+        {"1", nullptr, nullptr, noResources.constData(),
+         "已查找 " + noResources.toStdString() + "/qtwebengine_resources.pak）", false},
+        {"1", nullptr, nullptr, resourceFolder.constData(), "找不到它的资源文件 qtwebengine_resources.pak", false},
+        {"1", nullptr, "", "", "", false},
+        {"", nullptr, nullptr, nullptr, "", true},
+        {nullptr, nullptr, nullptr, nullptr, "QTWEBENGINE_DISABLE_SANDBOX=1", true},
+        {nullptr, "--no-sandbox", nullptr, nullptr, "", true},
+        {nullptr, "--disable-gpu  -no-sandbox=1", nullptr, nullptr, "", true},
+        {nullptr, "--no-sandboxes no-sandbox ---no-sandbox --NO-SANDBOX", nullptr, nullptr, "root", true},
+        {nullptr, "", missing.constData(), noResources.constData(), "root", true},
     };
     for (const Row &row : rows) {
         if (row.asRoot && geteuid() != 0)
             continue; // the sandbox rule applies to root only
         SCOPED_TRACE(testing::Message() << (row.disableSandbox ? row.disableSandbox : "(unset)") << " | "
                                         << (row.flags ? row.flags : "(unset)") << " | "
-                                        << (row.helperPath ? row.helperPath : "(unset)"));
+                                        << (row.helperPath ? row.helperPath : "(unset)") << " | "
+                                        << (row.resourcesPath ? row.resourcesPath : "(unset)"));
         const ScopedEnv sandbox("QTWEBENGINE_DISABLE_SANDBOX", row.disableSandbox);
         const ScopedEnv flags("QTWEBENGINE_CHROMIUM_FLAGS", row.flags);
         const ScopedEnv path("QTWEBENGINEPROCESS_PATH", row.helperPath);
+        const ScopedEnv resourcesPath("QTWEBENGINE_RESOURCES_PATH", row.resourcesPath);
         const std::string problem = WebViewStartProblem();
-        if (*row.says)
+        if (!row.says.empty())
             EXPECT_NE(problem.find(row.says), std::string::npos) << problem;
         else
             EXPECT_EQ(problem, "");
     }
 }
 
-// Where the web view cannot start, the form is not made: one error box says why, no window
-// shows, and the program ends with 0.
+// Where the web view cannot start, the form is not made: one error box says why and where the
+// engine looked, no window shows, and the program ends with 0.
 TEST_F(NewsProgramTest, WhereTheWebViewCannotStartOneErrorBoxSaysWhy)
 {
-    const QByteArray missing = TempPath("none/QtWebEngineProcess").toLocal8Bit();
-    const ScopedEnv path("QTWEBENGINEPROCESS_PATH", missing.constData());
-    StartFailing(fmTessavin);
-    ASSERT_EQ(modals.Boxes().size(), 1u);
-    EXPECT_EQ(modals.Boxes()[0].text.toStdString(), WebViewStartProblem());
-    EXPECT_TRUE(modals.Boxes()[0].text.contains(QString::fromLocal8Bit(missing)));
+    const EngineFiles files(tmp.path());
+    struct Row {
+        const char *variable;
+        QByteArray value;
+        QByteArray named; // in the box
+    };
+    const Row rows[] = {
+        {"QTWEBENGINEPROCESS_PATH", files("none/QtWebEngineProcess"), files("none/QtWebEngineProcess")},
+        {"QTWEBENGINEPROCESS_PATH", files("plain/QtWebEngineProcess"), files("plain/QtWebEngineProcess")},
+        {"QTWEBENGINEPROCESS_PATH", files("folder/QtWebEngineProcess"), files("folder/QtWebEngineProcess")},
+        {"QTWEBENGINE_RESOURCES_PATH", files("empty"), files("empty/qtwebengine_resources.pak")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.value.constData());
+        const ScopedEnv setting(row.variable, row.value.constData());
+        StartFailing(fmTessavin);
+        EXPECT_EQ(modals.Boxes().back().text.toStdString(), WebViewStartProblem());
+        EXPECT_TRUE(modals.Boxes().back().text.contains(QString::fromLocal8Bit(row.named)));
+    }
+    EXPECT_EQ(modals.Boxes().size(), std::size(rows));
+}
+
+// The engine's resource file missing where Qt looks for it (a qt.conf beside the program sends
+// Qt's data folder to an empty one): the engine would abort the program; instead one box shows,
+// alone, and the program ends with 0.
+TEST_F(NewsProgramTest, WithoutTheEngineResourcesTheProgramShowsOneBoxAndEndsWithZero)
+{
+    QDir folder(tmp.path());
+    ASSERT_TRUE(folder.mkpath("bin") && folder.mkpath("data") && folder.mkpath("home"));
+    const QString program = TempPath("bin/Tessavin");
+    ASSERT_TRUE(QFile::copy(TESSAVIN_PROBE, program));
+    QFile conf(TempPath("bin/qt.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    // Qt's own folders, but for the data folder.
+    conf.write(("[Paths]\nPrefix=" + QLibraryInfo::path(QLibraryInfo::PrefixPath) +
+                "\nPlugins=" + QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                "\nLibraryExecutables=" + QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) +
+                "\nTranslations=" + QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                "\nData=" + TempPath("data") + "\n")
+                   .toUtf8());
+    conf.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QTWEBENGINE_RESOURCES_PATH");
+    environment.remove("QTWEBENGINEPROCESS_PATH");
+    environment.insert("HOME", TempPath("home"));
+    environment.insert("XDG_RUNTIME_DIR", tmp.path());
+    environment.insert("XDG_CACHE_HOME", tmp.path());
+    QProcess started;
+    started.setProcessEnvironment(environment);
+    started.start(program, {});
+    ASSERT_TRUE(started.waitForStarted());
+    if (!started.waitForFinished(60000)) {
+        started.kill();
+        started.waitForFinished();
+        FAIL() << "the program did not end";
+    }
+    const QString out = QString::fromUtf8(started.readAllStandardOutput());
+    EXPECT_EQ(started.exitStatus(), QProcess::NormalExit)
+        << started.readAllStandardError().right(2000).toStdString();
+    EXPECT_EQ(started.exitCode(), 0);
+    EXPECT_EQ(out.count(QStringLiteral("box: ")), 1) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("box: Torvane新闻系统\n网页浏览器控件无法启动：找不到它的资源文件")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(TempPath("data/resources/qtwebengine_resources.pak"))) << out.toStdString();
+    EXPECT_TRUE(out.endsWith(QStringLiteral("\nalone\n"))) << out.toStdString();
 }
 
 // The whole road with nothing listening at the news server: the window opens, the failed
@@ -255,6 +367,111 @@ TEST_F(NewsProgramTest, TheWindowLoadsTheNewsPageFromTheConfiguredServer)
     EXPECT_TRUE(modals.Boxes().empty());
 }
 
+// The page's own links and scripts: a click on an ssh: or mailto: link, and a click after which
+// the page sends itself to vnc:. Clicks are counted by the page.
+const QByteArray LinkPage =
+    "<html><head><style>a, div { position: absolute; left: 0; width: 200px; height: 50px }</style></head>"
+    "<body style=\"margin:0\">"
+    "<a href=\"ssh://host/x\" style=\"top:0\">ssh</a>"
+    "<a href=\"mailto:news@example.com\" style=\"top:60px\">mail</a>"
+    "<div id=\"plain\" style=\"top:120px\">text</div>"
+    "<script>var clicks = 0;"
+    "document.addEventListener('click', function () { ++clicks; });"
+    "document.getElementById('plain').addEventListener('click', function () {"
+    " setTimeout(function () { location = 'vnc://host:5900'; }, 0); });"
+    "</script></body></html>";
+
+// Stands in for the desktop's opener (xdg-open) for some schemes while it lives: Qt hands
+// QDesktopServices::openUrl's addresses of those schemes to it, and it only records them.
+class Opener : public QObject {
+    Q_OBJECT
+public:
+    explicit Opener(QStringList schemes) : schemes(std::move(schemes))
+    {
+        for (const QString &scheme : this->schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~Opener() override
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    Q_INVOKABLE void open(const QUrl &url) { opened << url.toString(); }
+    QStringList opened;
+
+private:
+    QStringList schemes;
+};
+
+// A click on a link, or a script right after a click, never hands an address to another
+// program: the view refuses what it cannot show itself.
+TEST_F(NewsProgramTest, ThePageCannotStartOtherPrograms)
+{
+    const Opener opener({"ssh", "mailto", "vnc"}); // before anything loads: nothing is ever launched
+    struct FormGoesFirst {
+        ~FormGoesFirst()
+        {
+            delete fmTessavin;
+            fmTessavin = nullptr;
+        }
+    } formGoesFirst; // the page goes while the stand-in opener is still there
+    PageServer server(LinkPage);
+    qputenv("TESSAVIN_NEWS_SERVER", server.Address());
+    vcl::Application->CreateForm(fmTessavin);
+    fmTessavin->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fmTessavin));
+    QWebEnginePage *page = fmTessavin->WebBrowser->page();
+    bool loaded = false;
+    QStringList refused;
+    const QObject watch;
+    QObject::connect(page, &QWebEnginePage::loadingChanged, &watch, [&](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            loaded = true;
+        else if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            refused << info.url().toString();
+    });
+    ASSERT_TRUE(WaitFor([&] { return loaded; }, 60000)) << "the page never finished loading";
+    auto clicks = [page] {
+        auto count = std::make_shared<int>(-1);
+        page->runJavaScript(QStringLiteral("clicks"), [count](const QVariant &v) { *count = v.toInt(); });
+        WaitFor([&] { return *count >= 0; });
+        return *count;
+    };
+    // A click that comes before the page takes input is lost; it is given again until the page
+    // counts it.
+    auto click = [&](QPoint at) {
+        const int before = clicks();
+        for (int i = 0; i < 50 && clicks() <= before; ++i) {
+            QTest::mouseClick(fmTessavin->WebBrowser->focusProxy(), Qt::LeftButton, {}, at);
+            WaitFor([&] { return clicks() > before; }, 200);
+        }
+        return clicks() > before;
+    };
+
+    struct Row {
+        const char *element;
+        QPoint at;
+        const char *address;
+    };
+    const Row rows[] = {
+        {"ssh link", {100, 25}, "ssh://host/x"},
+        {"mailto link", {100, 85}, "mailto:news@example.com"},
+        {"script after a click", {100, 145}, "vnc://host:5900"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.element);
+        EXPECT_TRUE(click(row.at)) << "the click never reached the page";
+        EXPECT_TRUE(WaitFor([&] { return refused.contains(row.address) || opener.opened.contains(row.address); },
+                            20000))
+            << "the address was neither refused nor handed over";
+        EXPECT_TRUE(opener.opened.isEmpty()) << "handed to another program: "
+                                             << opener.opened.join(' ').toStdString();
+    }
+    EXPECT_EQ(fmTessavin->WebBrowser->url().toString(),
+              QString::fromLatin1(server.Address() + "/Tessavin/Vorn_Pop.htm"));
+    EXPECT_TRUE(modals.Boxes().empty());
+}
+
 // Arguments that Qt or the web engine would act on have no effect on the program: asked for
 // a debugging port, it loads the news page and opens no port.
 TEST_F(NewsProgramTest, TheCommandLineOpensNoDebuggingPort)
@@ -310,3 +527,5 @@ TEST(NewsAddress, TheServerIsASettingAndThePathIsFixed)
 }
 
 } // namespace
+
+#include "test_news_program.moc"
