@@ -4,7 +4,6 @@
 #include "Recode.h"
 #include "TempFolder.h"
 #include "Unitmanager.h"
-#include "XmlReader.h"
 
 #include <algorithm>
 #include <cstdlib>
