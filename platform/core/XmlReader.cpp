@@ -150,7 +150,7 @@ bool hasName(const xmlAttr *attr, std::string_view name)
 
 const xmlAttr *findAttribute(const xmlNode *node, const std::string &name)
 {
-    if (!node || node->type != XML_ELEMENT_NODE)
+    if (node->type != XML_ELEMENT_NODE)
         return nullptr;
     for (const xmlAttr *attr = node->properties; attr; attr = attr->next)
         if (hasName(attr, name))
@@ -346,13 +346,11 @@ std::string Variant::AsString() const
 
 bool XmlNode::IsElement() const
 {
-    return Node && Node->type == XML_ELEMENT_NODE;
+    return Node->type == XML_ELEMENT_NODE;
 }
 
 std::string XmlNode::NodeName() const
 {
-    if (!Node)
-        return "";
     switch (Node->type) {
     case XML_ELEMENT_NODE:
         return qualifiedName(Node->ns ? Node->ns->prefix : nullptr, Node->name);
