@@ -3,20 +3,15 @@
 #include "Application.h"
 #include "Controls.h"
 #include "Form.h"
+#include "WebEngineCheck.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QScreen>
 #include <QUrl>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-#include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 #ifndef TESSAVIN_DEFAULT_NEWS_SERVER
 #define TESSAVIN_DEFAULT_NEWS_SERVER "http://news.example.com"
@@ -35,91 +30,6 @@ std::string NewsPageAddress()
     while (!server.empty() && server.back() == '/')
         server.pop_back();
     return server + "/Tessavin/Vorn_Pop.htm";
-}
-
-namespace {
-
-// As root, Chromium's sandbox cannot start unless it is turned off explicitly.
-bool SandboxTurnedOff()
-{
-    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        return true;
-    const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ');
-    return std::any_of(flags.begin(), flags.end(), [](const QString &flag) {
-        const QString name = flag.section(u'=', 0, 0);
-        return name == u"--no-sandbox" || name == u"-no-sandbox";
-    });
-}
-
-// Where Qt WebEngine looks for its helper process, in its order.
-QStringList HelperPlaces()
-{
-    const QString setting = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
-    if (!setting.isEmpty())
-        return {setting};
-    const QString name = QStringLiteral("/QtWebEngineProcess");
-    return {QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + name,
-            QCoreApplication::applicationDirPath() + name};
-}
-
-constexpr char ResourceFile[] = "qtwebengine_resources.pak";
-
-// The folders where Qt WebEngine looks for its resource file, in its order.
-QStringList ResourceFolders()
-{
-    const QString setting = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
-    if (!setting.isEmpty())
-        return {setting};
-    const QString data = QLibraryInfo::path(QLibraryInfo::DataPath);
-    return {data + QStringLiteral("/resources"), data, QCoreApplication::applicationDirPath(),
-            QDir::homePath() + QStringLiteral("/.") + QCoreApplication::applicationName()};
-}
-
-// The engine takes the first of the places where something of that name exists, whatever it is.
-QFileInfo Taken(const QStringList &places)
-{
-    for (const QString &place : places)
-        if (QFileInfo info(place); info.exists())
-            return info;
-    return {};
-}
-
-std::string List(const QStringList &places)
-{
-    return places.join(QStringLiteral("、")).toStdString();
-}
-
-} // namespace
-
-std::string WebViewStartProblem()
-{
-    if (geteuid() == 0 && !SandboxTurnedOff())
-        return "网页浏览器控件无法启动：以 root 用户身份运行时，浏览器的沙箱不能工作。\n"
-               "请以普通用户身份运行本程序；若必须以 root 运行，请先设置环境变量 "
-               "QTWEBENGINE_DISABLE_SANDBOX=1（这会关闭浏览器的沙箱保护）。";
-
-    const QStringList places = HelperPlaces();
-    const QFileInfo helper = Taken(places);
-    const char *reinstallHelper = "请重新安装 Qt WebEngine（Debian 软件包 libqt6webenginecore6-bin），"
-                                  "或用环境变量 QTWEBENGINEPROCESS_PATH 指明它的位置。";
-    if (!helper.exists())
-        return "网页浏览器控件无法启动：找不到它的辅助程序 QtWebEngineProcess（已查找 " + List(places) +
-               "）。\n" + reinstallHelper;
-    if (!helper.isFile() || !helper.isExecutable())
-        return "网页浏览器控件无法启动：它的辅助程序 QtWebEngineProcess 应在 " +
-               helper.filePath().toStdString() +
-               (helper.isDir() ? "，但那是一个文件夹。\n" : "，但那个文件不是可以运行的程序（没有执行权限）。\n") +
-               reinstallHelper;
-
-    QStringList files;
-    for (const QString &folder : ResourceFolders())
-        files << folder + u'/' + QLatin1String(ResourceFile);
-    if (const QFileInfo resources = Taken(files); !resources.isFile())
-        return "网页浏览器控件无法启动：找不到它的资源文件 " + std::string(ResourceFile) + "（已查找 " +
-               List(files) +
-               "）。\n请重新安装 Qt WebEngine（Debian 软件包 libqt6webengine6-data），"
-               "或用环境变量 QTWEBENGINE_RESOURCES_PATH 指明这个文件所在的文件夹。";
-    return {};
 }
 
 static void InitSkin()

@@ -54,10 +54,6 @@ extern bool Dragging;
 extern int GrabX;
 extern int GrabY;
 
-// Why the web view cannot start here (as root with Chromium's sandbox on, without the engine's
-// helper program, or without its resource file), or empty when it can.
-std::string WebViewStartProblem();
-
 // The news page: the server (built-in default, or TESSAVIN_NEWS_SERVER from the
 // environment) followed by the fixed path.
 std::string NewsPageAddress();

@@ -1,9 +1,11 @@
 // The news program as a whole: start-up, its error path, loading the page from a loopback
 // server, a dead server, addresses the page cannot hand to other programs, and the exit code.
 #define QTEST_QPA_MOUSE_HANDLING
+#include "EngineFiles.h"
 #include "FTessavin.h"
 #include "NewsTest.h"
 #include "Tessavin.h"
+#include "WebEngineCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,92 +97,6 @@ TEST_F(NewsProgramTest, AStartUpFailureShowsOneErrorBoxAndEndsWithZero)
         EXPECT_EQ(modals.Boxes().back().text, QString::fromUtf8(row.message));
     }
     EXPECT_FALSE(AnyWindowVisible());
-}
-
-// What Qt WebEngine finds in the places where it looks for its helper program and its resource
-// file: an executable file, a file without execute permission, a folder, or nothing.
-struct EngineFiles {
-    explicit EngineFiles(const QString &root) : root(root)
-    {
-        Make("bin/QtWebEngineProcess", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        Make("plain/QtWebEngineProcess", QFile::ReadOwner | QFile::WriteOwner);
-        QDir(root).mkpath("folder/QtWebEngineProcess");
-        Make("resources/qtwebengine_resources.pak", QFile::ReadOwner | QFile::WriteOwner);
-        QDir(root).mkpath("folder/qtwebengine_resources.pak");
-        QDir(root).mkpath("empty");
-    }
-    QByteArray operator()(const char *path) const { return (root + '/' + path).toLocal8Bit(); }
-
-private:
-    void Make(const QString &path, QFile::Permissions permissions)
-    {
-        QDir(root).mkpath(QFileInfo(path).path());
-        QFile file(root + '/' + path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_TRUE(file.setPermissions(permissions));
-    }
-    QString root;
-};
-
-// Qt WebEngine ends the process, or shows an empty pane, without a word where it cannot start.
-// The rules it follows are checked first: as root, Chromium's sandbox has to be turned off
-// explicitly; the first helper program and the first resource file that the engine finds where
-// it looks have to be an executable file and a file.
-TEST(NewsWebView, TellsWhyItCannotStart)
-{
-    const QTemporaryDir folder;
-    const EngineFiles files(folder.path());
-    const QByteArray program = files("bin/QtWebEngineProcess");
-    const QByteArray missing = files("none/QtWebEngineProcess");
-    const QByteArray notExecutable = files("plain/QtWebEngineProcess");
-    const QByteArray helperFolder = files("folder/QtWebEngineProcess");
-    const QByteArray resources = files("resources");
-    const QByteArray noResources = files("empty");
-    const QByteArray resourceFolder = files("folder");
-    struct Row {
-        const char *disableSandbox; // null: not set
-        const char *flags;          // null: not set
-        const char *helperPath;     // null: not set
-        const char *resourcesPath;  // null: not set
-        std::string says;           // empty: the view can start
-        bool asRoot;
-    };
-    const Row rows[] = {
-        {"1", nullptr, nullptr, nullptr, "", false},
-        {"1", nullptr, program.constData(), nullptr, "", false},
-        {"1", nullptr, missing.constData(), nullptr, "QTWEBENGINEPROCESS_PATH", false},
-        {"1", nullptr, notExecutable.constData(), nullptr,
-         notExecutable.toStdString() + "，但那个文件不是可以运行的程序", false},
-        {"1", nullptr, helperFolder.constData(), nullptr, helperFolder.toStdString() + "，但那是一个文件夹", false},
-        {"1", nullptr, nullptr, resources.constData(), "", false},
-        {"1", nullptr, nullptr, noResources.constData(),
-         "已查找 " + noResources.toStdString() + "/qtwebengine_resources.pak）", false},
-        {"1", nullptr, nullptr, resourceFolder.constData(), "找不到它的资源文件 qtwebengine_resources.pak", false},
-        {"1", nullptr, "", "", "", false},
-        {"", nullptr, nullptr, nullptr, "", true},
-        {nullptr, nullptr, nullptr, nullptr, "QTWEBENGINE_DISABLE_SANDBOX=1", true},
-        {nullptr, "--no-sandbox", nullptr, nullptr, "", true},
-        {nullptr, "--disable-gpu  -no-sandbox=1", nullptr, nullptr, "", true},
-        {nullptr, "--no-sandboxes no-sandbox ---no-sandbox --NO-SANDBOX", nullptr, nullptr, "root", true},
-        {nullptr, "", missing.constData(), noResources.constData(), "root", true},
-    };
-    for (const Row &row : rows) {
-        if (row.asRoot && geteuid() != 0)
-            continue; // the sandbox rule applies to root only
-        SCOPED_TRACE(testing::Message() << (row.disableSandbox ? row.disableSandbox : "(unset)") << " | "
-                                        << (row.flags ? row.flags : "(unset)") << " | "
-                                        << (row.helperPath ? row.helperPath : "(unset)") << " | "
-                                        << (row.resourcesPath ? row.resourcesPath : "(unset)"));
-        const ScopedEnv sandbox("QTWEBENGINE_DISABLE_SANDBOX", row.disableSandbox);
-        const ScopedEnv flags("QTWEBENGINE_CHROMIUM_FLAGS", row.flags);
-        const ScopedEnv path("QTWEBENGINEPROCESS_PATH", row.helperPath);
-        const ScopedEnv resourcesPath("QTWEBENGINE_RESOURCES_PATH", row.resourcesPath);
-        const std::string problem = WebViewStartProblem();
-        if (!row.says.empty())
-            EXPECT_NE(problem.find(row.says), std::string::npos) << problem;
-        else
-            EXPECT_EQ(problem, "");
-    }
 }
 
 // Where the web view cannot start, the form is not made: one error box says why and where the
