@@ -11,6 +11,8 @@ namespace vcl {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : Fd(fd) {}
@@ -48,6 +50,26 @@ int writeAll(int fd, std::string_view data)
     return 0;
 }
 
+// The most links followed in a row, as the kernel allows.
+constexpr int MaxLinks = 40;
+
+// Follows the links that path names, each read from the link's own folder, to the file they
+// end at, which need not exist. Yields 0, or the errno of the failure; ELOOP past MaxLinks.
+int followLinks(fs::path &path)
+{
+    for (int links = 0;; ++links) {
+        std::error_code ec;
+        if (!fs::is_symlink(path, ec))
+            return 0;
+        if (links == MaxLinks)
+            return ELOOP;
+        const fs::path to = fs::read_symlink(path, ec);
+        if (ec)
+            return ec.value();
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+}
+
 } // namespace
 
 int ReadWholeFile(const std::string &fileName, std::string &data)
@@ -71,16 +93,16 @@ int ReadWholeFile(const std::string &fileName, std::string &data)
 
 int ReplaceFile(const std::string &fileName, std::string_view data)
 {
-    namespace fs = std::filesystem;
     fs::path target(fileName);
-    std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec)
-            target = resolved;
-    }
+    if (const int error = followLinks(target))
+        return error;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string base = target.filename().string();
+    // Opened before anything is written, for the sync after the rename: a folder that cannot
+    // be opened fails the save with nothing written.
+    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.Get() < 0)
+        return errno;
 
     std::string temp;
     int fdValue = -1;
@@ -103,9 +125,15 @@ int ReplaceFile(const std::string &fileName, std::string_view data)
         error = closeError;
     if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
         error = errno;
-    if (error)
+    if (error) {
         ::unlink(temp.c_str());
-    return error;
+        return error;
+    }
+    // The rename reaches the disk with the folder. A file system that cannot sync a folder
+    // says EINVAL.
+    if (::fsync(folderFd.Get()) != 0 && errno != EINVAL)
+        return errno;
+    return 0;
 }
 
 } // namespace vcl

@@ -1,27 +1,85 @@
-// Safe replacement of a file: all or nothing, never a temporary file left behind.
+// Safe replacement of a file: all or nothing, never a temporary file left behind, and the
+// rename synced with its folder.
 #include "FileTest.h"
 #include "SafeFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The fsync and rename calls of this binary in order, and what the fsync of a folder fails
+// with instead of syncing (0: it syncs).
+std::vector<std::string> calls;
+int folderSyncError = 0;
+
+std::string identity(const struct stat &st)
+{
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+} // namespace
+
+// vcl_core is linked into this binary, so its calls come here; they do what they always do
+// unless folderSyncError is set.
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        calls.push_back("fsync folder " + identity(st));
+        if (folderSyncError) {
+            errno = folderSyncError;
+            return -1;
+        }
+    } else {
+        calls.push_back("fsync file");
+    }
+    return real(fd);
+}
+
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    static const auto real = reinterpret_cast<int (*)(const char *, const char *)>(dlsym(RTLD_NEXT, "rename"));
+    calls.push_back("rename");
+    return real(from, to);
+}
+
+namespace {
+
 using SafeFileTest = testsupport::FileTest;
 
-TEST_F(SafeFileTest, ReplacesTheFileAndLeavesNoTemporaryFile)
+std::string reason(int error)
 {
+    return error ? std::strerror(error) : "no error";
+}
+
+TEST_F(SafeFileTest, ReplacesTheFileKeepsItsRightsAndLeavesNoTemporaryFile)
+{
+    constexpr fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
     Write("a.xml", "old content that is longer than the new one");
+    fs::permissions(Path("a.xml"), ownerOnly);
+    // Left by an earlier process of the same id, under the first name a save tries.
+    const std::string stale = ".a.xml." + std::to_string(::getpid()) + "-0.tmp";
+    Write(stale, "stale");
     EXPECT_EQ(vcl::ReplaceFile(Path("a.xml"), "<R/>\n"), 0);
     EXPECT_EQ(Read(Path("a.xml")), "<R/>\n");
+    EXPECT_EQ(fs::status(Path("a.xml")).permissions(), ownerOnly);
+    EXPECT_EQ(Read(Path(stale)), "stale");
     EXPECT_EQ(vcl::ReplaceFile(Path("new.xml"), "new"), 0);
     EXPECT_EQ(Read(Path("new.xml")), "new");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"a.xml", "new.xml"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{stale, "a.xml", "new.xml"}));
 }
 
 TEST_F(SafeFileTest, FailedReplacementGivesTheReasonAndLeavesTheFolderAsItWas)
@@ -29,6 +87,7 @@ TEST_F(SafeFileTest, FailedReplacementGivesTheReasonAndLeavesTheFolderAsItWas)
     Write("file", "not a folder");
     fs::create_directory(Path("dir"));
     Write("dir/inside", "kept");
+    fs::create_symlink("loop.xml", Path("loop.xml"));
 
     const struct {
         std::string path, reason;
@@ -36,23 +95,66 @@ TEST_F(SafeFileTest, FailedReplacementGivesTheReasonAndLeavesTheFolderAsItWas)
         {Path("file/a.xml"), "Not a directory"},
         {Path("nofolder/a.xml"), "No such file or directory"},
         {Path("dir"), "Is a directory"},
+        {Path("loop.xml"), "Too many levels of symbolic links"},
     };
     for (const auto &k : cases) {
-        const int error = vcl::ReplaceFile(k.path, "<R/>\n");
-        EXPECT_EQ(error ? std::strerror(error) : "no error", k.reason) << k.path;
-        EXPECT_EQ(Entries(), (std::vector<std::string>{"dir", "file"})) << k.path;
+        EXPECT_EQ(reason(vcl::ReplaceFile(k.path, "<R/>\n")), k.reason) << k.path;
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"dir", "file", "loop.xml"})) << k.path;
     }
     EXPECT_EQ(Read(Path("file")), "not a folder");
     EXPECT_EQ(Read(Path("dir/inside")), "kept");
+    EXPECT_EQ(fs::read_symlink(Path("loop.xml")), "loop.xml");
 }
 
 TEST_F(SafeFileTest, ReplacementThroughALinkReplacesTheLinkedFile)
 {
-    Write("real.xml", "old");
-    fs::create_symlink("real.xml", Path("link.xml"));
-    EXPECT_EQ(vcl::ReplaceFile(Path("link.xml"), "<R/>\n"), 0);
-    EXPECT_TRUE(fs::is_symlink(Path("link.xml")));
-    EXPECT_EQ(Read(Path("real.xml")), "<R/>\n");
+    // Each row in a folder of its own with a subfolder sub; the save goes through link.xml.
+    const struct {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it names
+        std::string file;                                       // where the data must go
+    } cases[] = {
+        {"ToAFile", {{"link.xml", "real.xml"}}, "real.xml"},
+        {"ToAMissingFile", {{"link.xml", "sub/real.xml"}}, "sub/real.xml"},
+        {"ChainToAMissingFile", {{"link.xml", "sub/next.xml"}, {"sub/next.xml", "real.xml"}}, "sub/real.xml"},
+    };
+    for (const auto &k : cases) {
+        const fs::path folder = Dir / k.name;
+        fs::create_directories(folder / "sub");
+        Write(std::string(k.name) + "/real.xml", "old");
+        for (const auto &[link, to] : k.links)
+            fs::create_symlink(to, folder / link);
+
+        EXPECT_EQ(reason(vcl::ReplaceFile((folder / "link.xml").string(), "<R/>\n")), "no error") << k.name;
+        EXPECT_EQ(Read((folder / k.file).string()), "<R/>\n") << k.name;
+        for (const auto &[link, to] : k.links)
+            EXPECT_EQ(fs::read_symlink(folder / link), to) << k.name << ": " << link << " is still the link";
+    }
+}
+
+TEST_F(SafeFileTest, TheFolderIsSyncedAfterTheRename)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(Dir.c_str(), &st), 0);
+    const std::vector<std::string> expected = {"fsync file", "rename", "fsync folder " + identity(st)};
+    const struct {
+        const char *name;
+        int folderSyncError;
+        std::string reason;
+    } cases[] = {
+        {"Synced", 0, "no error"},
+        {"FolderCannotSync", EINVAL, "no error"},
+        {"FolderSyncFails", EIO, "Input/output error"},
+    };
+    for (const auto &k : cases) {
+        calls.clear();
+        folderSyncError = k.folderSyncError;
+        const int error = vcl::ReplaceFile(Path("a.xml"), k.name);
+        folderSyncError = 0;
+        EXPECT_EQ(reason(error), k.reason) << k.name;
+        EXPECT_EQ(calls, expected) << k.name;
+        EXPECT_EQ(Read(Path("a.xml")), k.name) << k.name << ": the new file is in place";
+    }
 }
 
 TEST_F(SafeFileTest, ReadsTheWholeFileOrGivesTheReason)
