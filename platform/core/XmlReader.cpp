@@ -110,9 +110,11 @@ std::string readInput(const std::string &fileName)
     return data;
 }
 
-// Raises the first cause that errors hold.
+// Raises the missing converter where decoding met one, else the cause that errors hold.
 [[noreturn]] void parseFailed(const ErrorCollector &errors, const std::string &fileName)
 {
+    if (GbkConverterMissing())
+        loadFailed("Cannot read \"" + fileName + "\": " + NoGb2312Converter);
     const ErrorCollector::Entry *cause = errors.Cause();
     if (!cause)
         loadFailed("The file \"" + fileName + "\" is not an XML document");
@@ -316,10 +318,11 @@ void initialize()
 }
 
 // Parses the file's data, handing the nodes to the streamer; raises the parser's first
-// error. The document keeps no node but its root element.
+// fatal error, else its first error. The document keeps no node but its root element.
 void parse(const std::string &fileName, const std::string &data, Streamer &streamer)
 {
     initialize();
+    ClearGbkConverterMissing();
     ErrorCollector errors;
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt)

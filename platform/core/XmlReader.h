@@ -1,7 +1,8 @@
 #pragma once
-// Reads an XML file through libxml2 as it is parsed: each node goes to a visitor and is
-// freed after, so a file of any size reads in little memory. Texts are UTF-8; the file is
-// decoded by its declared encoding (GB2312 as GBK, see Gb2312.h).
+// Reads an XML file through libxml2: the file is read whole into memory (a file of 2 GiB or
+// more is refused), then parsed; each node goes to a visitor as the parser builds it and is
+// freed after, so that the parser keeps only the nodes of the open elements. Texts are
+// UTF-8; the file is decoded by its declared encoding (GB2312 as GBK, see Gb2312.h).
 //
 // Entity references in attribute values expand to at most 1,000,000 bytes or five times
 // the size of the file, whichever is more; a file beyond that does not load. External
@@ -50,8 +51,10 @@ private:
 // (0 for the root): an element with its attributes, before its child nodes. Text that is
 // only whitespace does not come, and neither does anything inside an entity.
 //
-// Raises EDOMParseError with the parser's first reason and its line when the file cannot
-// be read or parsed or breaks the entity limit. Once visit raises an error, no more nodes
+// Raises EDOMParseError when the file cannot be read or parsed or breaks the entity limit:
+// "Cannot read "<file>": <reason>" when it cannot be read, or is labelled GB2312 on a
+// machine without the GB2312/GBK converter; else the parser's first fatal error (or, where
+// there is none, its first error) with its line. Once visit raises an error, no more nodes
 // come, and the error is raised again when the rest of the file has parsed without one and
 // within the entity limit.
 using XmlVisitor = std::function<void(const XmlNode &node, int depth)>;

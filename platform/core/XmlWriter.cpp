@@ -5,6 +5,7 @@
 #include "SafeFile.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -35,18 +36,19 @@ bool isXmlText(std::string_view s)
     return true;
 }
 
+// An XML name of ASCII characters only: a character reference cannot stand in a name.
 void checkName(const std::string &name, const char *what)
 {
-    if (name.empty() || !isXmlText(name) || xmlValidateName(x(name), 0) != 0)
+    const bool ascii = std::all_of(name.begin(), name.end(), [](unsigned char c) { return c > 0 && c < 0x80; });
+    if (name.empty() || !ascii || xmlValidateName(x(name), 0) != 0)
         throw EXMLDocError(std::string("Invalid ") + what + " name \"" + name + "\"");
 }
 
-// The value escaped for a double-quoted attribute of a GB2312 document.
+// The value escaped for a double-quoted attribute.
 void appendAttributeValue(std::string &out, std::string_view value)
 {
-    for (size_t i = 0; i < value.size();) {
-        const long cp = NextCodePoint(value, i);
-        switch (cp) {
+    for (const char c : value) {
+        switch (c) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '&': out += "&amp;"; break;
@@ -54,11 +56,29 @@ void appendAttributeValue(std::string &out, std::string_view value)
         case '\t': out += "&#9;"; break;
         case '\n': out += "&#10;"; break;
         case '\r': out += "&#13;"; break;
-        default:
-            if (!AppendGb2312(cp, out))
-                out += "&#" + std::to_string(cp) + ";";
+        default: out += c;
         }
     }
+}
+
+// The UTF-8 text in GB2312 bytes; a character without such bytes as a character reference,
+// which is right for text whose non-ASCII characters all lie in attribute values.
+std::string toGb2312(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t ascii = i;
+        while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
+            ++i;
+        out.append(text, ascii, i - ascii);
+        if (i == text.size())
+            break;
+        const long cp = NextCodePoint(text, i);
+        if (!AppendGb2312(cp, out))
+            out += "&#" + std::to_string(cp) + ";";
+    }
+    return out;
 }
 
 void checkAttribute(const std::string &name, const std::string &value)
@@ -87,6 +107,7 @@ void XmlWriter::StartElement(const std::string &tagName)
     Text += '<';
     Text += tagName;
     Open.push_back(tagName);
+    Attributes.clear();
     InStartTag = HasRoot = true;
 }
 
@@ -95,6 +116,9 @@ void XmlWriter::Attribute(const std::string &name, const std::string &value)
     if (!InStartTag)
         throw EXMLDocError("Cannot set the attribute \"" + name + "\" here");
     checkAttribute(name, value);
+    if (std::find(Attributes.begin(), Attributes.end(), name) != Attributes.end())
+        throw EXMLDocError("The attribute \"" + name + "\" is already set on this element");
+    Attributes.push_back(name);
     Text += ' ';
     Text += name;
     Text += "=\"";
@@ -120,7 +144,9 @@ void XmlWriter::SaveToFile(const std::string &fileName) const
 {
     if (!HasRoot || !Open.empty())
         saveFailed(fileName, "the document is not complete");
-    if (const int error = ReplaceFile(fileName, Text))
+    if (!Gb2312BytesKnown())
+        saveFailed(fileName, NoGb2312Converter);
+    if (const int error = ReplaceFile(fileName, toGb2312(Text)))
         saveFailed(fileName, std::strerror(error));
 }
 

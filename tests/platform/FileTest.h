@@ -2,6 +2,7 @@
 // Fixture of the file and XML tests: a temporary folder of the test's own, with files
 // written and read as bytes.
 #include "TempFolder.h"
+#include "XmlReader.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,16 @@ protected:
     }
     static std::string Read(const std::string &path) { return ReadBytes(path); }
     std::vector<std::string> Entries() const { return Temp.Entries(); }
+    // The value of attribute v of the root, as the streamed reader reads the file.
+    static std::string RootValue(const std::string &path)
+    {
+        std::string value;
+        vcl::ReadXmlFile(path, [&](const vcl::XmlNode &node, int depth) {
+            if (depth == 0)
+                value = node.Attribute("v").AsString();
+        });
+        return value;
+    }
 
     TempFolder Temp;
     const std::filesystem::path Dir = Temp.Path();

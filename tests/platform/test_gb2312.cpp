@@ -1,6 +1,7 @@
 // The GB2312 label: which characters get bytes and which get references, seen through the
 // writer's output and read back through the reader.
 #include "FileTest.h"
+#include "Gb2312.h"
 #include "Recode.h"
 #include "XmlReader.h"
 #include "XmlWriter.h"
@@ -13,17 +14,6 @@
 namespace {
 
 using Gb2312Test = testsupport::FileTest;
-
-// The value of attribute v of the root, as the streamed reader reads the file.
-std::string rootValue(const std::string &path)
-{
-    std::string value;
-    vcl::ReadXmlFile(path, [&](const vcl::XmlNode &node, int depth) {
-        if (depth == 0)
-            value = node.Attribute("v").AsString();
-    });
-    return value;
-}
 
 TEST_F(Gb2312Test, Gb2312LabelWritesBytesEveryReaderAgreesOnAndReadsGbk)
 {
@@ -39,6 +29,8 @@ TEST_F(Gb2312Test, Gb2312LabelWritesBytesEveryReaderAgreesOnAndReadsGbk)
         {"MiddleDotGbkReadingOfA1A4", "·", "&#183;"},
         {"HorizontalBarGb2312ReadingOfA1AA", "―", "&#8213;"},
         {"KatakanaDotGb2312ReadingOfA1A4", "・", "&#12539;"},
+        {"FirstAboveAscii", "\u0080", "&#128;"},
+        {"FirstBeyondTheTable", "\U00010000", "&#65536;"},
     };
     for (const auto &k : cases) {
         vcl::XmlWriter writer;
@@ -48,12 +40,19 @@ TEST_F(Gb2312Test, Gb2312LabelWritesBytesEveryReaderAgreesOnAndReadsGbk)
         writer.SaveToFile(Path("a.xml"));
         EXPECT_EQ(Read(Path("a.xml")), std::string("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<R v=\"") + k.written + "\"/>\n")
             << k.name;
-        EXPECT_EQ(rootValue(Path("a.xml")), k.character) << k.name;
+        EXPECT_EQ(RootValue(Path("a.xml")), k.character) << k.name;
     }
 
     // A file written on Windows under the GB2312 label holds raw GBK bytes; A1AA is then "—".
-    EXPECT_EQ(rootValue(Write("gbk.xml", "<?xml version=\"1.0\" encoding=\"gb2312\"?><R v=\"\xB3\xA4\xE9\x46\xA1\xAA\"/>")),
+    EXPECT_EQ(RootValue(Write("gbk.xml", "<?xml version=\"1.0\" encoding=\"gb2312\"?><R v=\"\xB3\xA4\xE9\x46\xA1\xAA\"/>")),
               "长镕—");
+}
+
+TEST(Gb2312, NegativeValueHasNoBytes)
+{
+    std::string out = "kept";
+    EXPECT_FALSE(vcl::AppendGb2312(-1, out));
+    EXPECT_EQ(out, "kept");
 }
 
 TEST_F(Gb2312Test, Gb2312WriterWritesBytesOnlyWhereStrictGb2312AndGbkAgree)

@@ -167,36 +167,46 @@ TEST_F(XmlReaderTest, EntityReferencesExpandWithinALimit)
         return out;
     };
     const std::string tenThousand = "<!ENTITY e \"" + std::string(10000, 'x') + "\">";
-    // An element named Big breaks the limit; message empty: the file loads.
+    // 100 references of 20 + 9,980 bytes: exactly the limit of a small file.
+    const std::string atTheLimit = "<!DOCTYPE R [<!ENTITY e \"" + std::string(9980, 'x') + "\">]>\n<R a=\"";
+    // An element named Big breaks the limit; message empty: the file loads, and the root's
+    // value a has the length given.
     const struct {
         const char *name;
         std::string bytes, message;
+        size_t length;
     } cases[] = {
         {"Amplified", "<!DOCTYPE R [" + tenThousand + "]>\n<Big a=\"" + uses("&e;", 200) + "\"/>",
-         "Entity references expand to more than 1000000 bytes (line 2)"},
+         "Entity references expand to more than 1000000 bytes (line 2)", 0},
         {"Nested",
          "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>\n"
          "<Big a=\"&d;&d;&d;&d;&d;&d;&d;&d;\"/>",
-         "Detected an entity reference loop (line 2)"}, // the parser's own guard
+         "Detected an entity reference loop (line 2)", 0}, // the parser's own guard
         {"CountedPerFileNotPerElement",
          "<!DOCTYPE R [" + tenThousand + "]>\n<R a=\"" + uses("&e;", 60) + "\">\n<Big a=\"" + uses("&e;", 60) + "\"/></R>",
-         "Entity references expand to more than 1000000 bytes (line 3)"},
-        {"ManyReferencesToOneCharacter", "<!DOCTYPE R [<!ENTITY c \"c\">]><R a=\"" + uses("&c;", 40000) + "\"/>", ""},
+         "Entity references expand to more than 1000000 bytes (line 3)", 0},
+        {"ManyReferencesToOneCharacter", "<!DOCTYPE R [<!ENTITY c \"c\">]><R a=\"" + uses("&c;", 40000) + "\"/>", "", 40000},
+        {"ExactlyAtTheLimit", atTheLimit + uses("&e;", 100) + "\"/>", "", 998000},
+        {"LiteralTextIsNotCharged", atTheLimit + "literal" + uses("&e;", 100) + "literal\"/>", "", 998014},
         {"UnderFiveTimesALargeFile",
          "<!DOCTYPE R [<!ENTITY k \"" + std::string(1000, 'k') + "\">]><!--" + std::string(300000, ' ') + "--><R a=\"" +
              uses("&k;", 1200) + "\"/>",
-         ""},
+         "", 1200000},
     };
     for (const auto &k : cases) {
         const std::string path = Write("big.xml", k.bytes);
         std::vector<std::string> visited;
+        size_t length = 0;
         try {
-            vcl::ReadXmlFile(path, [&](const vcl::XmlNode &node, int) {
+            vcl::ReadXmlFile(path, [&](const vcl::XmlNode &node, int depth) {
                 visited.push_back(node.NodeName());
-                node.Attribute("a").AsString();
+                const std::string value = node.Attribute("a").AsString();
+                if (depth == 0)
+                    length = value.size();
             });
             EXPECT_EQ(k.message, "") << k.name << ": no error";
+            EXPECT_EQ(length, k.length) << k.name;
         } catch (const vcl::EDOMParseError &e) {
             EXPECT_EQ(e.Message, k.message) << k.name;
         }

@@ -39,25 +39,32 @@ TEST_F(XmlWriterTest, RefusesTextsThatXmlCannotHold)
 {
     vcl::XmlWriter writer;
     writer.StartElement("R");
+    writer.Attribute("v", "first");
+    enum Call { StartElement, Attribute };
     const struct {
-        std::string value;
+        Call call;
+        std::string name, value;
         const char *what;
     } cases[] = {
-        {"a\x01z", "control character"},
-        {std::string("a\0z", 3), "NUL"},
-        {"\x1F", "U+001F"},
-        {"\xB3\xA4", "not UTF-8"},
-        {"\xC0\xAF", "overlong"},
-        {"\xE0\x80\xAF", "overlong three bytes"},
-        {"\xED\xA0\x80", "surrogate"},
+        {Attribute, "w", "a\x01z", "control character"},
+        {Attribute, "w", std::string("a\0z", 3), "NUL"},
+        {Attribute, "w", "\x1F", "U+001F"},
+        {Attribute, "w", "\xB3\xA4", "not UTF-8"},
+        {Attribute, "w", "\xC0\xAF", "overlong"},
+        {Attribute, "w", "\xE0\x80\xAF", "overlong three bytes"},
+        {Attribute, "w", "\xED\xA0\x80", "surrogate"},
+        {Attribute, "bad name", "x", "space in an attribute name"},
+        {StartElement, "1x", "", "element name beginning with a digit"},
+        {StartElement, "长", "", "non-ASCII element name"},
+        {Attribute, "长", "x", "non-ASCII attribute name"},
+        {Attribute, "v", "second", "the same attribute twice on one element"},
     };
     for (const auto &k : cases)
-        EXPECT_THROW(writer.Attribute("v", k.value), vcl::EXMLDocError) << k.what;
-    EXPECT_THROW(writer.Attribute("bad name", "x"), vcl::EXMLDocError);
-    EXPECT_THROW(writer.StartElement("1x"), vcl::EXMLDocError);
+        EXPECT_THROW(k.call == StartElement ? writer.StartElement(k.name) : writer.Attribute(k.name, k.value), vcl::EXMLDocError)
+            << k.what;
     writer.EndElement();
     writer.SaveToFile(Path("w.xml"));
-    EXPECT_EQ(Read(Path("w.xml")), "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<R/>\n") << "nothing refused was written";
+    EXPECT_EQ(Read(Path("w.xml")), "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<R v=\"first\"/>\n") << "nothing refused was written";
 }
 
 TEST_F(XmlWriterTest, FailedSaveNamesTheFileAndTheReason)
