@@ -90,9 +90,9 @@ constexpr char ReinstallHelper[] = "请重新安装 Qt WebEngine（Debian 软件
 constexpr char ReinstallResources[] = "请重新安装 Qt WebEngine（Debian 软件包 libqt6webengine6-data），"
                                       "或用环境变量 QTWEBENGINE_RESOURCES_PATH 指明这个文件所在的文件夹。";
 
-std::string SandboxProblem(const QSet<QString> &switches)
+std::string SandboxProblem(const QSet<QString> &switches, bool singleProcess)
 {
-    if (switches.contains(QStringLiteral("single-process")) ||
+    if (singleProcess ||
         qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") || switches.contains(QStringLiteral("no-sandbox")))
         return {};
     if (switches.contains(QStringLiteral("no-zygote")))
@@ -180,9 +180,10 @@ std::string WebViewStartProblem(const WebEngineFolders &folders)
 {
     // Qt WebEngine reads the flags only from the environment: the program passes on no arguments.
     const QSet<QString> switches = Switches(SplitFlags(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")));
-    std::string problem = SandboxProblem(switches);
+    const bool singleProcess = switches.contains(QStringLiteral("single-process"));
+    std::string problem = SandboxProblem(switches, singleProcess);
     if (problem.empty())
-        problem = HelperProblem(folders, switches.contains(QStringLiteral("single-process")));
+        problem = HelperProblem(folders, singleProcess);
     if (problem.empty())
         problem = ResourceProblem(folders);
     return problem;
