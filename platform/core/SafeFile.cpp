@@ -98,11 +98,9 @@ int ReplaceFile(const std::string &fileName, std::string_view data)
         return error;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string base = target.filename().string();
-    // Opened before anything is written, for the sync after the rename: a folder that cannot
-    // be opened fails the save with nothing written.
+    // Opened before anything is written, for the sync after the rename. A folder that may be
+    // written but not read cannot be opened; the save then goes on without the folder's sync.
     FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.Get() < 0)
-        return errno;
 
     std::string temp;
     int fdValue = -1;
@@ -131,7 +129,7 @@ int ReplaceFile(const std::string &fileName, std::string_view data)
     }
     // The rename reaches the disk with the folder. A file system that cannot sync a folder
     // says EINVAL.
-    if (::fsync(folderFd.Get()) != 0 && errno != EINVAL)
+    if (folderFd.Get() >= 0 && ::fsync(folderFd.Get()) != 0 && errno != EINVAL)
         return errno;
     return 0;
 }

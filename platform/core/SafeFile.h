@@ -15,8 +15,9 @@ int ReadWholeFile(const std::string &fileName, std::string &data);
 // Replaces the file by data, creating it where there is none. Through a link, even one whose
 // file does not exist yet, the file the link names is written and the link stays: a relative
 // link is read from its own folder, and a chain of links is followed (ELOOP past 40). Keeps
-// the old file's access rights. A folder that cannot sync (EINVAL) is no error. Yields 0, or
-// the errno of the failure.
+// the old file's access rights. A folder that cannot sync (EINVAL) is no error. A folder that
+// cannot be opened (one that may be written but not read) is not synced. Yields 0, or the
+// errno of the failure.
 int ReplaceFile(const std::string &fileName, std::string_view data);
 
 } // namespace vcl

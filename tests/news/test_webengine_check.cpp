@@ -14,7 +14,7 @@
 namespace {
 
 using newstest::EngineFiles;
-using newstest::PlainUserRights;
+using testsupport::PlainUserRights;
 using testsupport::ScopedEnv;
 
 struct Row {

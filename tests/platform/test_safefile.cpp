@@ -1,6 +1,7 @@
 // Safe replacement of a file: all or nothing, never a temporary file left behind, and the
-// rename synced with its folder.
+// rename synced with the folder that holds the file where that folder can be opened.
 #include "FileTest.h"
+#include "PlainUserRights.h"
 #include "SafeFile.h"
 
 #include <cerrno>
@@ -132,28 +133,56 @@ TEST_F(SafeFileTest, ReplacementThroughALinkReplacesTheLinkedFile)
     }
 }
 
-TEST_F(SafeFileTest, TheFolderIsSyncedAfterTheRename)
+TEST_F(SafeFileTest, TheFolderThatHoldsTheFileIsSyncedAfterTheRename)
 {
-    struct stat st {};
-    ASSERT_EQ(::stat(Dir.c_str(), &st), 0);
-    const std::vector<std::string> expected = {"fsync file", "rename", "fsync folder " + identity(st)};
+    constexpr fs::perms writeAndSearch = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                         fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec;
+    // Each row in a folder of its own, saved through name as a user without root's file rights.
     const struct {
         const char *name;
+        std::string save, link; // the name saved through; what it links to, if it is a link
+        std::string file;       // where the data must go
+        bool existing;
+        fs::perms mode; // of the row's folder
         int folderSyncError;
+        const char *syncedFolder; // null: no folder is synced
         std::string reason;
     } cases[] = {
-        {"Synced", 0, "no error"},
-        {"FolderCannotSync", EINVAL, "no error"},
-        {"FolderSyncFails", EIO, "Input/output error"},
+        {"Synced", "a.xml", "", "a.xml", true, fs::perms::owner_all, 0, ".", "no error"},
+        {"FolderCannotSync", "a.xml", "", "a.xml", true, fs::perms::owner_all, EINVAL, ".", "no error"},
+        {"FolderSyncFails", "a.xml", "", "a.xml", true, fs::perms::owner_all, EIO, ".", "Input/output error"},
+        {"ThroughALinkIntoAnotherFolder", "Unit.XML", "data/real.xml", "data/real.xml", true, fs::perms::owner_all, 0,
+         "data", "no error"},
+        {"NewFileInAFolderThatCannotBeRead", "a.xml", "", "a.xml", false, writeAndSearch, 0, nullptr, "no error"},
+        {"FileInAFolderThatCannotBeRead", "a.xml", "", "a.xml", true, writeAndSearch, 0, nullptr, "no error"},
     };
     for (const auto &k : cases) {
+        const fs::path folder = Dir / k.name;
+        fs::create_directories(folder / "data");
+        if (k.existing)
+            Write(std::string(k.name) + "/" + k.file, "old");
+        if (!k.link.empty())
+            fs::create_symlink(k.link, folder / k.save);
+        std::vector<std::string> expected = {"fsync file", "rename"};
+        if (k.syncedFolder) {
+            struct stat st {};
+            ASSERT_EQ(::stat((folder / k.syncedFolder).c_str(), &st), 0);
+            expected.push_back("fsync folder " + identity(st));
+        }
+        fs::permissions(folder, k.mode);
+
         calls.clear();
         folderSyncError = k.folderSyncError;
-        const int error = vcl::ReplaceFile(Path("a.xml"), k.name);
+        int error = 0;
+        {
+            const testsupport::PlainUserRights plain;
+            error = vcl::ReplaceFile((folder / k.save).string(), k.name);
+        }
         folderSyncError = 0;
+        fs::permissions(folder, fs::perms::owner_all);
         EXPECT_EQ(reason(error), k.reason) << k.name;
         EXPECT_EQ(calls, expected) << k.name;
-        EXPECT_EQ(Read(Path("a.xml")), k.name) << k.name << ": the new file is in place";
+        EXPECT_EQ(Read((folder / k.file).string()), k.name) << k.name << ": the new file is in place";
     }
 }
 

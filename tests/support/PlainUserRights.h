@@ -6,7 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace newstest {
+namespace testsupport {
 
 class PlainUserRights {
 public:
@@ -33,4 +33,4 @@ private:
     bool active = false;
 };
 
-} // namespace newstest
+} // namespace testsupport
