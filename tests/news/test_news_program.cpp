@@ -21,13 +21,22 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 using namespace newstest;
 using testsupport::Press;
 using testsupport::WaitFor;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -388,32 +397,100 @@ TEST_F(NewsProgramTest, ThePageCannotStartOtherPrograms)
     EXPECT_TRUE(modals.Boxes().empty());
 }
 
+// The processes of a tree: the one with the given id and all it started.
+std::set<std::string> ProcessTree(qint64 root)
+{
+    std::multimap<std::string, std::string> children; // by parent
+    for (const auto &entry : fs::directory_iterator("/proc", fs::directory_options::skip_permission_denied)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream statFile(entry.path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        // "pid (name) state ppid ...": the name may hold anything but ends at the last ')'.
+        std::istringstream rest(stat.substr(std::min(stat.rfind(')') + 1, stat.size())));
+        std::string state, parent;
+        if (rest >> state >> parent)
+            children.emplace(parent, pid);
+    }
+    std::set<std::string> tree;
+    std::vector<std::string> next = {std::to_string(root)};
+    while (!next.empty()) {
+        const std::string pid = next.back();
+        next.pop_back();
+        if (!tree.insert(pid).second)
+            continue;
+        for (auto [at, end] = children.equal_range(pid); at != end; ++at)
+            next.push_back(at->second);
+    }
+    return tree;
+}
+
+// The TCP ports (local address:port, in the kernel's hex) that the processes of the tree
+// listen on: the listening sockets of this network namespace whose inodes the tree holds open.
+std::set<std::string> ListeningPortsOf(qint64 root)
+{
+    std::set<std::string> held; // "socket:[inode]"
+    for (const std::string &pid : ProcessTree(root)) {
+        std::error_code error;
+        for (fs::directory_iterator fd("/proc/" + pid + "/fd", error), end; !error && fd != end; fd.increment(error)) {
+            std::error_code unreadable;
+            const std::string target = fs::read_symlink(fd->path(), unreadable).string();
+            if (!unreadable && target.rfind("socket:[", 0) == 0)
+                held.insert(target);
+        }
+    }
+    std::set<std::string> ports;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line); // the heading
+        while (std::getline(lines, line)) {
+            // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            if (fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode &&
+                state == "0A" && held.count("socket:[" + inode + "]"))
+                ports.insert(local);
+        }
+    }
+    return ports;
+}
+
+std::string Joined(const std::set<std::string> &items)
+{
+    std::string all;
+    for (const std::string &item : items)
+        all += (all.empty() ? "" : " ") + item;
+    return all;
+}
+
 // Arguments that Qt or the web engine would act on have no effect on the program: asked for
-// a debugging port, it loads the news page and opens no port.
+// a debugging port, it loads the news page and neither it nor a process it started listens on
+// any port. Whatever else on the machine listens, on that port too, does not count.
 TEST_F(NewsProgramTest, TheCommandLineOpensNoDebuggingPort)
 {
     PageServer server(NewsPage);
-    const quint16 port = ClosedPort();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TESSAVIN_NEWS_SERVER", QString::fromLatin1(server.Address()));
     environment.insert("XDG_RUNTIME_DIR", tmp.path());
     environment.insert("XDG_CACHE_HOME", tmp.path());
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(TESSAVIN_PROGRAM, {"--webEngineArgs", "--remote-debugging-port=" + QString::number(port),
+    program.start(TESSAVIN_PROGRAM, {"--webEngineArgs", "--remote-debugging-port=" + QString::number(FreePort()),
                                      "--disable-web-security"});
     ASSERT_TRUE(program.waitForStarted());
+    const qint64 pid = program.processId();
     WaitFor([&] { return !server.paths.isEmpty() || program.state() == QProcess::NotRunning; }, 60000);
     EXPECT_TRUE(server.paths.contains(QStringLiteral("/Tessavin/Vorn_Pop.htm")))
         << "the program never asked for the news page";
-    bool open = false;
+    std::set<std::string> listening;
     WaitFor([&] {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        open = probe.waitForConnected(200);
-        return open;
+        listening = ListeningPortsOf(pid);
+        return !listening.empty();
     }, 2000);
-    EXPECT_FALSE(open) << "a debugging port is open";
+    EXPECT_TRUE(listening.empty()) << "the program listens on " << Joined(listening);
     program.terminate();
     if (!program.waitForFinished(10000)) {
         program.kill();

@@ -1,6 +1,7 @@
 // The check before the web view is made: Qt WebEngine ends the process, or shows a grey pane,
-// without a word where it cannot start, and starts where it can. Each row is a case measured
-// with the engine itself.
+// without a word where it cannot start, and starts where it can. Each row stands for a rule
+// measured with the engine itself, but uses small stand-in files (a 3-byte resource file, an
+// empty helper) that the check accepts and the engine would not run with.
 #include "EngineFiles.h"
 #include "PlainUserRights.h"
 #include "ScopedEnv.h"
