@@ -7,10 +7,7 @@
 
 #include <QByteArray>
 #include <QTcpServer>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <QTcpSocket>
 
 namespace newstest {
 
@@ -23,31 +20,14 @@ inline quint16 FreePort()
 }
 
 // A loopback port where nobody listens while this lives: it is bound here and never listened
-// on, without SO_REUSEADDR, so a connection is refused and no other program can bind it.
+// on, without sharing the address, so a connection is refused and no other program can bind it.
 class HeldClosedPort {
 public:
-    HeldClosedPort() : fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-    }
-    ~HeldClosedPort()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    HeldClosedPort(const HeldClosedPort &) = delete;
-    HeldClosedPort &operator=(const HeldClosedPort &) = delete;
-    quint16 Port() const { return port; }
+    HeldClosedPort() { socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress); }
+    quint16 Port() const { return socket.localPort(); }
 
 private:
-    int fd;
-    quint16 port = 0;
+    QTcpSocket socket;
 };
 
 class NewsTest : public testsupport::GuiTest {

@@ -429,7 +429,7 @@ std::set<std::string> ProcessTree(qint64 root)
 
 // The TCP ports (local address:port, in the kernel's hex) that the processes of the tree
 // listen on: the listening sockets of this network namespace whose inodes the tree holds open.
-std::set<std::string> ListeningPortsOf(qint64 root)
+QStringList ListeningPortsOf(qint64 root)
 {
     std::set<std::string> held; // "socket:[inode]"
     for (const std::string &pid : ProcessTree(root)) {
@@ -441,7 +441,7 @@ std::set<std::string> ListeningPortsOf(qint64 root)
                 held.insert(target);
         }
     }
-    std::set<std::string> ports;
+    QStringList ports;
     for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         std::ifstream lines(table);
         std::string line;
@@ -452,18 +452,10 @@ std::set<std::string> ListeningPortsOf(qint64 root)
             std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
             if (fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode &&
                 state == "0A" && held.count("socket:[" + inode + "]"))
-                ports.insert(local);
+                ports << QString::fromStdString(local);
         }
     }
     return ports;
-}
-
-std::string Joined(const std::set<std::string> &items)
-{
-    std::string all;
-    for (const std::string &item : items)
-        all += (all.empty() ? "" : " ") + item;
-    return all;
 }
 
 // Arguments that Qt or the web engine would act on have no effect on the program: asked for
@@ -485,12 +477,12 @@ TEST_F(NewsProgramTest, TheCommandLineOpensNoDebuggingPort)
     WaitFor([&] { return !server.paths.isEmpty() || program.state() == QProcess::NotRunning; }, 60000);
     EXPECT_TRUE(server.paths.contains(QStringLiteral("/Tessavin/Vorn_Pop.htm")))
         << "the program never asked for the news page";
-    std::set<std::string> listening;
+    QStringList listening;
     WaitFor([&] {
         listening = ListeningPortsOf(pid);
-        return !listening.empty();
+        return !listening.isEmpty();
     }, 2000);
-    EXPECT_TRUE(listening.empty()) << "the program listens on " << Joined(listening);
+    EXPECT_TRUE(listening.isEmpty()) << "the program listens on " << listening.join(' ').toStdString();
     program.terminate();
     if (!program.waitForFinished(10000)) {
         program.kill();
